@@ -1,0 +1,190 @@
+// The contract between the game and the 2D framework beneath it.
+//
+// The game includes this header and the standard library only. Two backends
+// implement it: the SDL2 one in framework/sdl/ and the scripted one that the
+// tests drive (tests/support/). What is pure C++ (input state, random numbers,
+// text measuring, image and font loading) lives in the base class here, so both
+// backends behave the same wherever they do not draw or wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input_state.h"
+#include "random.h"
+
+// A decoded picture cut into frames of equal size. Pixels are R, G, B, A bytes,
+// frame after frame, each frame row by row.
+struct Image {
+  int width = 0;   // of one frame
+  int height = 0;  // of one frame
+  int frameCount = 0;
+  float handleX = 0;  // the point of a frame that DrawImage places on its position
+  float handleY = 0;
+  bool filtered = false;
+  std::vector<uint8_t> rgba;
+  // The backend's drawing surface, made at the first draw so that images can
+  // load before any window exists.
+  mutable std::shared_ptr<void> texture;
+
+  const uint8_t* Frame(int frame) const { return rgba.data() + size_t(frame) * width * height * 4; }
+};
+
+// One character of an image font: its coverage bitmap and where it sits.
+struct Glyph {
+  bool present = false;
+  float advance = 0;  // pen advance in pixels
+  int left = 0;       // bitmap's left edge, from the pen position
+  int top = 0;        // bitmap's top edge, from the top of the line
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> coverage;  // width * height, 0 to 255
+};
+
+// A font rendered at one pixel size; characters are Latin-1 codes.
+struct ImageFont {
+  int lineHeight = 0;
+  bool smooth = false;
+  std::array<Glyph, 256> glyphs;
+  mutable std::shared_ptr<void> texture;  // backend's glyph atlas, made at first draw
+};
+
+// A periodic timer; what it holds is the backend's business.
+struct Timer {
+  virtual ~Timer() = default;
+};
+
+using TImage = std::shared_ptr<const Image>;
+using TImageFont = std::shared_ptr<const ImageFont>;
+using TTimer = std::shared_ptr<Timer>;
+
+constexpr int MASKEDIMAGE = 0x2;
+constexpr int FILTEREDIMAGE = 0x4;
+constexpr int SMOOTHFONT = 4;
+constexpr int ALPHABLEND = 3;
+
+// Windows virtual-key codes, the ones the game reads.
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+
+// Width of a text in a font: glyph advances added up, truncated to whole pixels
+// after each glyph; characters without a glyph add nothing.
+int MeasureTextWidth(const ImageFont& font, const std::string& text);
+
+// Sine and cosine of an angle in degrees, in 64-bit precision.
+double Sin(double degrees);
+double Cos(double degrees);
+
+// "\" becomes "/": the game writes its paths the Windows way.
+std::string PortablePath(const std::string& path);
+
+class Framework {
+ public:
+  Framework();
+  virtual ~Framework() = default;
+  Framework(const Framework&) = delete;
+  Framework& operator=(const Framework&) = delete;
+
+  // --- Application and window ---
+  // Sets the caption that a window takes when it is opened.
+  virtual void AppTitle(const std::string& title) { appTitle_ = title; }
+  // Returns whether the user asked to close the window since the last call, and clears it.
+  virtual bool AppTerminate();
+  // Opens the window with the default drawing state; false when it cannot.
+  virtual bool Graphics(int width, int height, int depth, int hertz, int flags) = 0;
+  // Clears the back buffer to black.
+  virtual void Cls() = 0;
+  // Presents the back buffer; 0 does not wait for the retrace.
+  virtual void Flip(int sync) = 0;
+
+  // --- Drawing state and primitives ---
+  // Sets the colour of what is drawn next; components are clamped when drawn, not here.
+  virtual void SetColor(int red, int green, int blue);
+  virtual void SetBlend(int mode) { blend_ = mode; }
+  // Makes a font current; no font selects the built-in 8 by 16 font.
+  virtual void SetImageFont(const TImageFont& font);
+  // Draws one line of text with its top-left corner at (x, y).
+  virtual void DrawText(const std::string& text, float x, float y) = 0;
+  // Draws a frame of an image with its handle at (x, y), tinted by the colour.
+  virtual void DrawImage(const TImage& image, float x, float y, int frame) = 0;
+  virtual void DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) = 0;
+  // Width of a text in the current font, in whole pixels.
+  virtual int TextWidth(const std::string& text);
+  // Line height of the current font, whatever the text.
+  virtual int TextHeight(const std::string& text);
+
+  // --- Images and fonts ---
+  // With true, images loaded afterwards get their handle at their centre.
+  virtual void AutoMidHandle(bool enable) { autoMidHandle_ = enable; }
+  // A one-frame image; no image when the file is not a picture.
+  virtual TImage LoadImage(const std::string& url, int flags);
+  // Cells counted row by row; no image when the picture holds fewer than asked for.
+  virtual TImage LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, int firstCell, int cellCount,
+                               int flags);
+  // A TrueType font at a pixel size; no font when it cannot be loaded.
+  virtual TImageFont LoadImageFont(const std::string& url, int size, int style);
+
+  // --- Input (every query first handles waiting events) ---
+  // Presses of a key since the last call for that key, then cleared.
+  virtual int KeyHit(int key);
+  // Presses of a mouse button (1 left) since the last call, then cleared.
+  virtual int MouseHit(int button);
+  virtual int MouseX();
+  virtual int MouseY();
+  // Next typed character code, 0 when none waits.
+  virtual int GetChar();
+  // Clears every key's state and count and the typed characters.
+  virtual void FlushKeys();
+  // Clears the buttons' states and counts; the pointer position stays.
+  virtual void FlushMouse();
+
+  // --- Timing ---
+  // A timer ticking every 1000 / hertz ms (truncated); no timer when the system refuses.
+  virtual TTimer CreateTimer(double hertz) = 0;
+  // Waits until the timer ticked since the last wait; returns and consumes those ticks.
+  virtual int WaitTimer(const TTimer& timer) = 0;
+  // Milliseconds since boot as a signed 32-bit count; compare readings by their difference.
+  virtual int32_t Millisecs() = 0;
+
+  // --- Random numbers ---
+  // Uniform whole number between the bounds, both included, in either order.
+  virtual int Rand(int min, int max) { return random_.Rand(min, max); }
+  virtual void SeedRnd(int seed) { random_.Seed(seed); }
+
+  // The drawing state, for backends and tests.
+  int ColorRed() const { return red_; }
+  int ColorGreen() const { return green_; }
+  int ColorBlue() const { return blue_; }
+  int Blend() const { return blend_; }
+  // The current font: an image font or the built-in one, never null.
+  const ImageFont& CurrentFont() const;
+  const TImageFont& CurrentImageFont() const { return font_; }
+  const std::string& Title() const { return appTitle_; }
+  InputState& Input() { return input_; }
+
+ protected:
+  // Handles every event that waits; input queries call it first.
+  virtual void PumpEvents() {}
+  // Puts the drawing state back to its defaults, as a new window has it.
+  void ResetDrawingState();
+
+  InputState input_;
+  RandomGenerator random_;
+  std::string appTitle_;
+  bool autoMidHandle_ = false;
+  int red_ = 255, green_ = 255, blue_ = 255;
+  int blend_ = 1;
+  TImageFont font_;
+};
+
+// The built-in font: codes 32 to 127, 8 pixels advance, 16 pixels line height.
+const ImageFont& BuiltinFont();

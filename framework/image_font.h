@@ -1,0 +1,16 @@
+// TrueType fonts rendered with FreeType into image fonts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework.h"
+
+// Larger sizes are refused: no screen text needs them, and glyphs that big cost gigabytes.
+constexpr int kMaxFontPixelSize = 512;
+
+// Renders Latin-1 codes 32 to 255 at a pixel size; no font when the file cannot be loaded.
+std::shared_ptr<ImageFont> LoadTrueTypeFont(const std::string& path, int pixelSize, bool smooth);
+std::shared_ptr<ImageFont> LoadTrueTypeFontFromMemory(const uint8_t* data, size_t size, int pixelSize, bool smooth);

@@ -1,0 +1,49 @@
+// Polled keyboard and mouse state, fed by the backend's events. Pure C++ so the
+// real and the scripted backend count presses the same way.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+class InputState {
+ public:
+  static constexpr int kKeyCount = 256;
+  static constexpr int kButtonCount = 4;  // 1 left, 2 right, 3 middle
+  static constexpr size_t kCharQueueSize = 256;
+
+  // Events, as the backend sees them.
+  void KeyDown(int key);  // a held key's repeats count once
+  void KeyUp(int key);
+  void MouseDown(int button);  // counted only when the button was up
+  void MouseUp(int button);
+  void MouseMove(int x, int y);
+  void MouseWheel(int delta) { wheel_ += delta; }
+  void TypeChar(int code);  // dropped while the queue is full
+  void CloseRequest() { closeRequested_ = true; }
+  // The window was activated or deactivated: keys, characters and mouse start afresh.
+  void FocusChange();
+
+  // Queries, as the game sees them.
+  int KeyHit(int key);
+  bool KeyDownNow(int key) const;
+  int MouseHit(int button);
+  int MouseX() const { return mouseX_; }
+  int MouseY() const { return mouseY_; }
+  int MouseWheel() const { return wheel_; }
+  int GetChar();
+  void FlushKeys();
+  void FlushMouse();
+  bool AppTerminate();
+  size_t PendingChars() const { return chars_.size(); }
+
+ private:
+  std::array<bool, kKeyCount> keyDown_{};
+  std::array<int, kKeyCount> keyHits_{};
+  std::array<bool, kButtonCount> buttonDown_{};
+  std::array<int, kButtonCount> buttonHits_{};
+  std::deque<int> chars_;
+  int mouseX_ = 0, mouseY_ = 0, wheel_ = 0;
+  bool closeRequested_ = false;
+};

@@ -1,0 +1,27 @@
+// PNG pictures decoded with libpng and cut into frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework.h"
+
+struct ImageLoadOptions {
+  int cellWidth = 0;   // 0: the whole picture is one cell
+  int cellHeight = 0;
+  int firstCell = 0;
+  int cellCount = 1;
+  bool masked = false;    // in a picture without alpha, pure black becomes transparent
+  bool filtered = false;  // drawn with linear filtering
+  bool midHandle = false; // handle at the frame's centre
+};
+
+// Pictures larger than this on either side are refused, whatever the file claims.
+constexpr int kMaxPictureSide = 8192;
+
+// Decodes PNG bytes; no image when they are not a picture or hold fewer cells than asked for.
+std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options);
+// The same for a file (path as the system spells it).
+std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options);

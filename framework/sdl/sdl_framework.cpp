@@ -1,0 +1,321 @@
+#include "sdl_framework.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "frame_timer.h"
+#include "sdl_input.h"
+#include "sdl_textures.h"
+
+namespace {
+
+// The blend modes besides ALPHABLEND, by their numbers in the game's API.
+constexpr int MASKBLEND = 1;
+constexpr int SOLIDBLEND = 2;
+constexpr int LIGHTBLEND = 4;
+constexpr int SHADEBLEND = 5;
+
+struct DrawMode {
+  SDL_BlendMode blend;
+  AlphaForm alpha;
+};
+
+// Mask blending draws what is at least half opaque as fully opaque and skips
+// the rest; SDL has no alpha test, so masked textures carry that cut alpha.
+DrawMode DrawModeFor(int blend) {
+  switch (blend) {
+    case ALPHABLEND:
+      return {SDL_BLENDMODE_BLEND, AlphaForm::kBlended};
+    case SOLIDBLEND:
+      return {SDL_BLENDMODE_NONE, AlphaForm::kBlended};
+    case LIGHTBLEND:
+      return {SDL_BLENDMODE_ADD, AlphaForm::kBlended};
+    case SHADEBLEND:
+      return {SDL_BLENDMODE_MOD, AlphaForm::kBlended};
+    case MASKBLEND:
+    default:
+      return {SDL_BLENDMODE_BLEND, AlphaForm::kMasked};
+  }
+}
+
+uint8_t ColorComponent(int value) {
+  return uint8_t(std::clamp(value, 0, 255));
+}
+
+// One event type for every timer; the event's code names the timer and its
+// data the number of ticks.
+Uint32 TickEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Ids are unique in the process, so a tick still queued from a timer of an
+// earlier backend is never counted for a timer of a later one.
+std::atomic<int> nextTimerId{1};
+
+}  // namespace
+
+class SdlTimer : public Timer {
+ public:
+  explicit SdlTimer(int timerId) : id(timerId) {}
+  const int id;
+  int64_t ticksAtLastWait = 0;
+  std::unique_ptr<PeriodicClock> clock;
+};
+
+bool SetWorkingFolderToExecutable() {
+  char* folder = SDL_GetBasePath();
+  if (!folder) return false;
+  const bool changed = chdir(folder) == 0;
+  SDL_free(folder);
+  return changed;
+}
+
+SdlFramework::SdlFramework(SdlTarget target) : target_(target) {
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) error_ = SDL_GetError();
+}
+
+SdlFramework::~SdlFramework() {
+  // Ticks must stop before SDL's event queue goes away, even where the game
+  // still holds a timer.
+  for (const auto& weak : timers_)
+    if (auto timer = weak.lock()) timer->clock->Stop();
+  CloseGraphics();
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void SdlFramework::CloseGraphics() {
+  renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+}
+
+bool SdlFramework::Graphics(int width, int height, int depth, int, int) {
+  CloseGraphics();
+  SDL_Renderer* renderer = nullptr;
+  if (target_ == SdlTarget::kOffscreen) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer = SDL_CreateSoftwareRenderer(surface_);
+  } else {
+    if (!videoStarted_) {
+      // Without a GPU, OpenGL is a software rasteriser too, and a costlier one
+      // than SDL's own: the window surface is drawn directly instead.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+      // A click that activates the window is a click in the game as well.
+      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = SDL_GetError();
+        return false;
+      }
+      videoStarted_ = true;
+    }
+    const Uint32 flags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
+    window_ = SDL_CreateWindow(appTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window_) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer) {
+    error_ = SDL_GetError();
+    CloseGraphics();
+    return false;
+  }
+  renderer_.reset(renderer, SDL_DestroyRenderer);
+  if (window_) SDL_StartTextInput();
+  ResetDrawingState();
+  Cls();
+  return true;
+}
+
+void SdlFramework::Cls() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+}
+
+void SdlFramework::Flip(int) {
+  if (renderer_) SDL_RenderPresent(renderer_.get());
+}
+
+void SdlFramework::PrepareDrawColor() {
+  const DrawMode mode = DrawModeFor(Blend());
+  SDL_SetRenderDrawBlendMode(renderer_.get(), mode.blend);
+  SDL_SetRenderDrawColor(renderer_.get(), ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
+                         ColorComponent(ColorBlue()), 255);
+}
+
+void SdlFramework::DrawImage(const TImage& image, float x, float y, int frame) {
+  if (!renderer_ || !image || frame < 0 || frame >= image->frameCount) return;
+  const DrawMode mode = DrawModeFor(Blend());
+  SDL_Texture* texture = ImageTexture(*image, renderer_, mode.alpha);
+  if (!texture) return;
+  SDL_SetTextureBlendMode(texture, mode.blend);
+  SDL_SetTextureColorMod(texture, ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
+                         ColorComponent(ColorBlue()));
+  const SDL_Rect source{0, frame * image->height, image->width, image->height};
+  const SDL_FRect destination{x - image->handleX, y - image->handleY, float(image->width), float(image->height)};
+  SDL_RenderCopyF(renderer_.get(), texture, &source, &destination);
+}
+
+void SdlFramework::DrawText(const std::string& text, float x, float y) {
+  if (!renderer_ || text.empty()) return;
+  const ImageFont& font = CurrentFont();
+  const DrawMode mode = DrawModeFor(Blend());
+  const GlyphAtlas atlas = FontAtlas(font, renderer_, mode.alpha);
+  if (!atlas.texture) return;
+  SDL_SetTextureBlendMode(atlas.texture, mode.blend);
+  SDL_SetTextureColorMod(atlas.texture, ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
+                         ColorComponent(ColorBlue()));
+  float pen = x;
+  for (unsigned char code : text) {
+    const Glyph& glyph = font.glyphs[code];
+    if (!glyph.present) continue;
+    const SDL_Rect& place = (*atlas.places)[code];
+    if (place.w > 0) {
+      const SDL_FRect destination{pen + glyph.left, y + glyph.top, float(place.w), float(place.h)};
+      SDL_RenderCopyF(renderer_.get(), atlas.texture, &place, &destination);
+    }
+    pen += glyph.advance;
+  }
+}
+
+// Our own line stepping, so the last pixel is left out exactly when asked.
+void SdlFramework::DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) {
+  if (!renderer_) return;
+  int fromX = int(std::floor(x)), fromY = int(std::floor(y));
+  const int toX = int(std::floor(x2)), toY = int(std::floor(y2));
+  const int stepsX = std::abs(toX - fromX), stepsY = -std::abs(toY - fromY);
+  const int directionX = fromX < toX ? 1 : -1, directionY = fromY < toY ? 1 : -1;
+  std::vector<SDL_Point> points;
+  points.reserve(size_t(std::max(stepsX, -stepsY)) + 1);
+  int error = stepsX + stepsY;
+  for (;;) {
+    const bool last = fromX == toX && fromY == toY;
+    if (!last || drawLastPixel) points.push_back(SDL_Point{fromX, fromY});
+    if (last) break;
+    const int doubled = 2 * error;
+    if (doubled >= stepsY) error += stepsY, fromX += directionX;
+    if (doubled <= stepsX) error += stepsX, fromY += directionY;
+  }
+  if (points.empty()) return;
+  PrepareDrawColor();
+  SDL_RenderDrawPoints(renderer_.get(), points.data(), int(points.size()));
+}
+
+TTimer SdlFramework::CreateTimer(double hertz) {
+  const int period = TimerPeriodMs(hertz);
+  const Uint32 type = TickEventType();
+  if (period <= 0 || type == Uint32(-1)) {
+    error_ = "no timer ticks at " + std::to_string(hertz) + " Hz";
+    return nullptr;
+  }
+  auto timer = std::make_shared<SdlTimer>(nextTimerId++);
+  // The clock's thread only queues an event; the ticks are counted on the
+  // main thread as the event is handled.
+  timer->clock = PeriodicClock::Start(period, [type, id = timer->id](int ticks) {
+    SDL_Event event{};
+    event.type = type;
+    event.user.code = id;
+    event.user.data1 = reinterpret_cast<void*>(intptr_t(ticks));
+    SDL_PushEvent(&event);
+  });
+  if (!timer->clock) {
+    error_ = "the timer's thread did not start";
+    return nullptr;
+  }
+  tickCounts_[timer->id] = 0;
+  std::erase_if(timers_, [](const std::weak_ptr<SdlTimer>& weak) { return weak.expired(); });
+  timers_.push_back(timer);
+  return timer;
+}
+
+int SdlFramework::WaitTimer(const TTimer& timer) {
+  auto* sdlTimer = dynamic_cast<SdlTimer*>(timer.get());
+  if (!sdlTimer) return 0;
+  const auto count = tickCounts_.find(sdlTimer->id);
+  if (count == tickCounts_.end()) return 0;
+  // Each round sleeps until an event arrives (one already queued counts), then
+  // handles every waiting event; ticks counted so show in the tick count.
+  do {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) break;
+    HandleEvent(event);
+    PumpEvents();
+  } while (count->second == sdlTimer->ticksAtLastWait);
+  const int64_t ticks = count->second - sdlTimer->ticksAtLastWait;
+  sdlTimer->ticksAtLastWait = count->second;
+  return int(ticks);
+}
+
+int32_t SdlFramework::Millisecs() {
+  return WrapMilliseconds(MonotonicMilliseconds());
+}
+
+void SdlFramework::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlFramework::HandleEvent(const SDL_Event& event) {
+  if (event.type == TickEventType()) {
+    const auto count = tickCounts_.find(event.user.code);
+    if (count != tickCounts_.end()) count->second += reinterpret_cast<intptr_t>(event.user.data1);
+    return;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      input_.CloseRequest();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) input_.CloseRequest();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        input_.FocusChange();
+      break;
+    case SDL_KEYDOWN: {
+      const int key = VirtualKeyFromSdl(event.key.keysym.sym);
+      if (key) input_.KeyDown(key);
+      const int code = TypedControlCode(event.key.keysym.sym, event.key.keysym.mod);
+      if (code) input_.TypeChar(code);
+      break;
+    }
+    case SDL_KEYUP: {
+      const int key = VirtualKeyFromSdl(event.key.keysym.sym);
+      if (key) input_.KeyUp(key);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (int code : DecodeUtf8(event.text.text)) input_.TypeChar(code);
+      break;
+    case SDL_MOUSEMOTION:
+      input_.MouseMove(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      input_.MouseMove(event.button.x, event.button.y);
+      if (const int button = MouseButtonFromSdl(event.button.button)) input_.MouseDown(button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      input_.MouseMove(event.button.x, event.button.y);
+      if (const int button = MouseButtonFromSdl(event.button.button)) input_.MouseUp(button);
+      break;
+    case SDL_MOUSEWHEEL:
+      input_.MouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t SdlFramework::ReadPixel(int x, int y) {
+  if (!renderer_) return 0;
+  const SDL_Rect pixel{x, y, 1, 1};
+  Uint32 argb = 0;
+  if (SDL_RenderReadPixels(renderer_.get(), &pixel, SDL_PIXELFORMAT_ARGB8888, &argb, 4) != 0) return 0;
+  return argb & 0xFFFFFF;
+}

@@ -1,0 +1,66 @@
+// The real backend: SDL2 with its software renderer, drawing into a window or,
+// for tests and benchmarks, into a surface in memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+class SdlTimer;
+
+// Makes the folder that holds the executable the working folder; false when it cannot.
+bool SetWorkingFolderToExecutable();
+
+enum class SdlTarget {
+  kWindow,     // Graphics opens a window on the display
+  kOffscreen,  // Graphics makes a surface in memory; needs no display
+};
+
+class SdlFramework : public Framework {
+ public:
+  // Starts SDL's event queue; the video system waits for Graphics.
+  explicit SdlFramework(SdlTarget target = SdlTarget::kWindow);
+  ~SdlFramework() override;
+
+  bool Graphics(int width, int height, int depth, int hertz, int flags) override;
+  void Cls() override;
+  void Flip(int sync) override;
+  void DrawText(const std::string& text, float x, float y) override;
+  void DrawImage(const TImage& image, float x, float y, int frame) override;
+  void DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) override;
+  TTimer CreateTimer(double hertz) override;
+  int WaitTimer(const TTimer& timer) override;
+  int32_t Millisecs() override;
+
+  // A back-buffer pixel as 0xRRGGBB; 0 outside the buffer or before Graphics.
+  uint32_t ReadPixel(int x, int y);
+  // Why the last Graphics or CreateTimer failed, in SDL's words.
+  const std::string& LastError() const { return error_; }
+
+ protected:
+  void PumpEvents() override;
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  void CloseGraphics();
+  // Sets the renderer's blend mode and colour for a primitive.
+  void PrepareDrawColor();
+
+  const SdlTarget target_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  // Shared so that textures made for it can tell whether it still exists.
+  std::shared_ptr<SDL_Renderer> renderer_;
+  std::map<int, int64_t> tickCounts_;  // by timer id, counted as tick events are handled
+  std::vector<std::weak_ptr<SdlTimer>> timers_;
+  std::string error_;
+};

@@ -1,0 +1,27 @@
+// Textures made at the first draw of an image or a font, kept in the slot the
+// image or font holds for its backend, so pictures can load before a window.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+
+#include "framework.h"
+
+// How the alpha of a picture is drawn.
+enum class AlphaForm {
+  kBlended,  // as it is: blended by the blend mode
+  kMasked,   // cut to fully opaque (alpha from 128 on) or fully transparent
+};
+
+// The texture of all frames of an image, stacked top to bottom, for the
+// renderer; null when it cannot be made.
+SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
+
+// A font's glyphs packed into one white texture whose alpha is the coverage.
+struct GlyphAtlas {
+  SDL_Texture* texture = nullptr;
+  const std::array<SDL_Rect, 256>* places = nullptr;  // each glyph's rectangle in the texture
+};
+GlyphAtlas FontAtlas(const ImageFont& font, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);

@@ -1,0 +1,108 @@
+// The game's state: every global of the game is a member here, under its own
+// name and type, and every routine of the game is a member function. A Game runs
+// over any Framework: the SDL one in the real program, the scripted one in tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "button.h"
+#include "framework.h"
+#include "particles.h"
+
+constexpr uint8_t STATE_MENU = 0;
+constexpr uint8_t STATE_PLAYING = 1;
+constexpr uint8_t STATE_GAMEOVER = 2;
+constexpr uint8_t STATE_HIGHSCORE = 3;
+constexpr uint8_t STATE_EXIT = 4;
+
+constexpr int kHighscoreCount = 9;
+constexpr const char* kHighscoreFile = "Highscore.dat";
+
+class Game {
+ public:
+  explicit Game(Framework& framework) : fw(framework) {}
+
+  // Start-up and the frame loop.
+  // Loads everything and opens the window; false (with one line on stderr) when
+  // a picture, the window or the timer is missing.
+  bool InitGame();
+  void CreateButtons();
+  // One pass of the frame loop; false once the loop ends.
+  bool RunFrame();
+
+  // Screens.
+  void UpdateMenu();
+  void UpdatePlaying();
+  void UpdateGameOver();
+  void UpdateHighscoreScreen();
+
+  // Play.
+  void ResetGame();
+  void PollArrowKeys();
+  void HandleArrowKey(int32_t direction);
+  void SpawnArrow();
+  void UpdateClock();
+  void DrawArrow();
+  void DrawPlayingHud();
+
+  // Results screen.
+  std::string EditName(const std::string& name);
+
+  // Highscore table and file.
+  void LoadHighscores();
+  void CheckHighscore(int32_t points);
+  void InsertHighscore(const std::string& name, int32_t points);
+  void SaveHighscores();
+
+  // Sparks.
+  void SpawnParticles(int32_t x, int32_t y, int32_t count, float maxSpeed, int32_t maxLife, uint8_t red, uint8_t green,
+                      uint8_t blue);
+  void UpdateParticles();
+  void DrawParticles();
+
+  Framework& fw;
+
+  // Resources made once at start-up.
+  TTimer FrameTimer;
+  TImage ArrowImage;
+  TImage ParticleImage;
+  TImageFont FontMedium;
+  TImageFont FontSmall;
+  TImageFont FontLarge;
+  std::list<std::shared_ptr<TParticle>> ParticleList;
+  uint8_t GameState = STATE_MENU;
+  TButton ButtonSingleplayer, ButtonMultiplayer, ButtonHighscore, ButtonExit, ButtonEnterHighscore, ButtonBack;
+
+  // Play variables.
+  int32_t TimeLeft = 0;
+  int32_t ArrowDelayMin = 0;
+  int32_t ArrowDelayMax = 0;
+  int32_t NextArrowTime = 0;
+  int32_t ArrowDirection = 0;
+  uint8_t PlayStarted = 0;
+  int32_t Points = 0;
+  int32_t MissClicks = 0;
+  int32_t BonusTimeTotal = 0;
+  int32_t FastestHit = 0;
+  uint8_t ResultFade = 0;
+  uint8_t PenaltyFade = 0;
+  uint8_t NewHighscore = 0;
+  int32_t ReactionTime = 0;
+  int32_t HitBonus = 0;
+  int32_t LastClockTick = 0;
+
+  // The name typed on the results screen; kept from one game to the next.
+  std::string PlayerName;
+
+  // The highscore table, entry 0 the top.
+  std::array<std::string, kHighscoreCount> HighscoreNames;
+  std::array<int32_t, kHighscoreCount> HighscoreScores{};
+
+ private:
+  // Sparks behind the pointer: the last step of the menu, results and table screens.
+  void SpawnMouseTrail();
+};

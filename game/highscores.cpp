@@ -1,0 +1,101 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "game.h"
+#include "stream.h"
+
+namespace {
+
+// The file as the user would look for it.
+std::string ShownPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(kHighscoreFile, error);
+  return error ? std::string(kHighscoreFile) : path.string();
+}
+
+// A name ends at LF or NUL when it is read back, so those bytes are dropped
+// here: every saved record reads back as one name and one score.
+std::string SavedName(const std::string& name) {
+  std::string saved;
+  for (char c : name)
+    if (c != '\n' && c != '\0') saved.push_back(c);
+  return saved;
+}
+
+// The whole table goes to the file, or nowhere: a failed save leaves the old
+// file as it was and the game goes on with the table in memory.
+void WriteTable(const std::array<std::string, kHighscoreCount>& names,
+                const std::array<int32_t, kHighscoreCount>& scores) {
+  const TStream stream = WriteStream(kHighscoreFile);
+  if (stream) {
+    for (int i = 0; i < kHighscoreCount; ++i) {
+      WriteLine(stream, SavedName(names[i]));
+      WriteInt(stream, scores[i]);
+    }
+    if (CloseStream(stream)) return;
+  }
+  std::fprintf(stderr, "warning: cannot save the highscores to %s: %s\n", ShownPath().c_str(),
+               LastStreamError().c_str());
+}
+
+}  // namespace
+
+void Game::LoadHighscores() {
+  HighscoreNames.fill("");
+  HighscoreScores.fill(0);
+  const TStream stream = ReadStream(kHighscoreFile);
+  if (!stream) {
+    // The defaults stand in memory even when the file cannot take them.
+    for (int i = 0; i < kHighscoreCount; ++i) {
+      HighscoreNames[i] = "NOBODY";
+      HighscoreScores[i] = 50 - 5 * i;
+    }
+    WriteTable(HighscoreNames, HighscoreScores);
+    return;
+  }
+  for (int i = 0; i < kHighscoreCount; ++i) {
+    std::string name = ReadLine(stream);
+    const int32_t score = ReadInt(stream);
+    // A file cut short keeps its whole entries; it is left as it is until the next save.
+    if (StreamFailed(stream)) {
+      std::fprintf(stderr, "warning: %s ends inside entry %d; the entries from there on are empty\n",
+                   ShownPath().c_str(), i + 1);
+      return;
+    }
+    HighscoreNames[i] = std::move(name);
+    HighscoreScores[i] = score;
+  }
+}
+
+void Game::CheckHighscore(int32_t points) {
+  for (int i = 0; i < kHighscoreCount; ++i)
+    if (NewHighscore == 0 && points > HighscoreScores[i]) NewHighscore = 1;
+}
+
+// The new entry is carried down the table: once it is in, every later entry
+// moves down one place and the last one falls off.
+void Game::InsertHighscore(const std::string& name, int32_t points) {
+  std::string carriedName = name;
+  int32_t carriedScore = points;
+  NewHighscore = 0;
+  for (int i = 0; i < kHighscoreCount; ++i) {
+    if (NewHighscore == 0) {
+      if (carriedScore > HighscoreScores[i]) {
+        NewHighscore = 1;
+        std::swap(carriedName, HighscoreNames[i]);
+        std::swap(carriedScore, HighscoreScores[i]);
+      }
+    } else {
+      std::swap(carriedName, HighscoreNames[i]);
+      std::swap(carriedScore, HighscoreScores[i]);
+    }
+  }
+  NewHighscore = 0;
+  SaveHighscores();
+}
+
+void Game::SaveHighscores() {
+  WriteTable(HighscoreNames, HighscoreScores);
+}

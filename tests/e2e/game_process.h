@@ -1,0 +1,75 @@
+// The game as a process: a private copy of its folder, started with fork/exec,
+// watched until it ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary folder holding a copy of the built game (executable, gfx/,
+// font/), so every run starts without "Highscore.dat" and writes only there.
+class GameCopy {
+ public:
+  // Copies from the folder of the built game; throws std::runtime_error when it cannot.
+  explicit GameCopy(const fs::path& builtGameFolder);
+  ~GameCopy();
+  GameCopy(const GameCopy&) = delete;
+  GameCopy& operator=(const GameCopy&) = delete;
+
+  // The game's own folder, where the executable lies and "Highscore.dat" goes.
+  const fs::path& Folder() const { return folder_; }
+  fs::path Executable() const { return folder_ / "vorbel67"; }
+  fs::path HighscoreFile() const { return folder_ / "Highscore.dat"; }
+  // Beside the game folder: where the game's output and our screenshots go.
+  const fs::path& WorkRoot() const { return root_; }
+  // Leave the files in place after the test, for a look at what went wrong.
+  void Keep() { keep_ = true; }
+
+ private:
+  fs::path root_;
+  fs::path folder_;
+  bool keep_ = false;
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: killed by a signal
+  int code = 0;         // the exit code, or the signal
+  std::string Describe() const;
+};
+
+class GameProcess {
+ public:
+  // Starts the copied executable with the environment of the test (DISPLAY
+  // included); its stdout and stderr go to files beside the game folder.
+  explicit GameProcess(const GameCopy& copy);
+  // Kills the game when it still runs.
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // The exit status once the process has ended, nothing when the time ran out.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
+  std::string Stderr() const;
+  // Resident memory from /proc/<pid>/status, in kB; nothing when unreadable.
+  std::optional<long> ResidentKilobytes() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  fs::path stderrPath_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace e2e

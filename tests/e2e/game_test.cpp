@@ -1,0 +1,106 @@
+#include "game_test.h"
+
+#include <X11/keysym.h>
+
+#include <iostream>
+#include <thread>
+
+namespace e2e {
+
+void GameTest::SetUp() {
+  std::string error;
+  x_ = XDriver::Connect(&error);
+  ASSERT_NE(x_, nullptr) << error;
+  copy_ = std::make_unique<GameCopy>(VORBEL_GAME_DIR);
+  arrows_ = std::make_unique<ArrowRecognizer>(copy_->Folder() / "gfx" / "Arrow2.png");
+}
+
+void GameTest::TearDown() {
+  if (!HasFailure() || copy_ == nullptr) return;
+  copy_->Keep();
+  if (game_ != nullptr && game_->Running()) {
+    const Picture now = x_->Grab();
+    if (!now.Empty()) now.SavePng(copy_->WorkRoot() / "at-failure.png");
+  }
+  if (!last_.Empty()) last_.SavePng(copy_->WorkRoot() / "last-looked-at.png");
+  std::cerr << "Files of the failed run kept in " << copy_->WorkRoot() << "\n";
+  if (game_ != nullptr) std::cerr << "Game's stderr:\n" << game_->Stderr() << "\n";
+}
+
+void GameTest::Launch() {
+  game_ = std::make_unique<GameProcess>(*copy_);
+  ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game_->Pid(), Milliseconds(10000)))
+      << "no window titled Vorbel#67 appeared within 10 s; game " << (game_->Running() ? "still runs" : "ended")
+      << ", stderr: " << game_->Stderr();
+  x_->Focus();
+  x_->MovePointer(kRestX, kRestY);
+  // Gaining the focus clears the game's input; let that pass before any input.
+  Pause(Milliseconds(200));
+}
+
+void GameTest::LaunchToMenu() {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "the menu was not drawn";
+}
+
+Picture GameTest::Grab() {
+  last_ = x_->Grab();
+  return last_;
+}
+
+std::optional<Picture> GameTest::WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
+                                         Milliseconds interval) {
+  const auto deadline = Clock::now() + timeout;
+  do {
+    Picture picture = Grab();
+    if (test(picture)) return picture;
+    Pause(interval);
+  } while (Clock::now() < deadline);
+  return std::nullopt;
+}
+
+void GameTest::EscapeEndsGame() {
+  ASSERT_TRUE(game_->Running()) << "the game ended before Escape: " << game_->WaitForExit(Milliseconds(0))->Describe();
+  x_->PressKey(XK_Escape);
+  const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(1000));
+  ASSERT_TRUE(status) << "the game still runs 1 s after Escape";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+Clock::time_point GameTest::StartGame() {
+  x_->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
+  const Clock::time_point clicked = Clock::now();
+  x_->MovePointer(kRestX, kRestY);
+  return clicked;
+}
+
+std::optional<GameTest::Sighting> GameTest::WaitForArrow(Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  do {
+    const Picture picture = Grab();
+    const Arrow arrow = Recognize(picture);
+    if (arrow != Arrow::None) return Sighting{arrow, Clock::now()};
+    Pause(Milliseconds(3));
+  } while (Clock::now() < deadline);
+  return std::nullopt;
+}
+
+bool GameTest::MissUntilResults(int maxKeys) {
+  for (int pressed = 0; pressed <= maxKeys; ++pressed) {
+    const Picture picture = Grab();
+    if (ShowsResults(picture)) return true;
+    const Arrow shown = Recognize(picture);
+    x_->PressKey(ArrowKeysym(shown == Arrow::Down ? Arrow::Up : Arrow::Down));
+    // The game judges one key per frame; give each its own frames.
+    Pause(Milliseconds(60));
+  }
+  return WaitFor(ShowsResults, Milliseconds(500)).has_value();
+}
+
+void GameTest::Pause(Milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+Milliseconds GameTest::Since(Clock::time_point start) {
+  return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+}
+
+}  // namespace e2e

@@ -1,0 +1,68 @@
+// The fixture of every end-to-end test: a fresh copy of the game, an X
+// connection, and the moves of a player who watches the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "arrow_recognizer.h"
+#include "game_process.h"
+#include "picture.h"
+#include "screens.h"
+#include "x_driver.h"
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the pointer rests when a test has no use for it: over no button and
+// away from the middle, where the arrows come.
+constexpr int kRestX = 280;
+constexpr int kRestY = 85;
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the game, waits for its window and gives it the keyboard.
+  void Launch();
+  // Launch, then wait until the menu is drawn.
+  void LaunchToMenu();
+
+  Picture Grab();
+  // Grabs until the test holds; the picture that passed, or nothing when time ran out.
+  std::optional<Picture> WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
+                                 Milliseconds interval = Milliseconds(10));
+  // Escape, then the process must end with code 0 within a second.
+  void EscapeEndsGame();
+
+  // Clicks "SINGLEPLAYER" on the menu; returns when the click was sent.
+  Clock::time_point StartGame();
+  struct Sighting {
+    Arrow arrow = Arrow::None;
+    Clock::time_point when;
+  };
+  // Polls the middle of the window until an arrow shows.
+  std::optional<Sighting> WaitForArrow(Milliseconds timeout);
+  // Arrow keys that never match the arrow on show, until the results screen
+  // appears; false when it did not within that many keys.
+  bool MissUntilResults(int maxKeys);
+
+  Arrow Recognize(const Picture& picture) const { return arrows_->Recognize(picture); }
+  // Pauses the test thread.
+  static void Pause(Milliseconds duration);
+  static Milliseconds Since(Clock::time_point start);
+
+  std::unique_ptr<XDriver> x_;
+  std::unique_ptr<GameCopy> copy_;
+  std::unique_ptr<GameProcess> game_;
+  std::unique_ptr<ArrowRecognizer> arrows_;
+  Picture last_;
+};
+
+}  // namespace e2e

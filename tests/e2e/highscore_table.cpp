@@ -1,0 +1,34 @@
+#include "highscore_table.h"
+
+namespace e2e {
+
+std::vector<HighscoreEntry> DefaultTable() {
+  std::vector<HighscoreEntry> table;
+  for (int32_t score = 50; score >= 10; score -= 5) table.push_back({"NOBODY", score});
+  return table;
+}
+
+std::vector<HighscoreEntry> WithEntry(std::vector<HighscoreEntry> table, const HighscoreEntry& entry) {
+  for (auto place = table.begin(); place != table.end(); ++place) {
+    if (entry.score > place->score) {
+      table.insert(place, entry);
+      table.pop_back();
+      break;
+    }
+  }
+  return table;
+}
+
+std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table) {
+  std::vector<uint8_t> bytes;
+  for (const HighscoreEntry& entry : table) {
+    bytes.insert(bytes.end(), entry.name.begin(), entry.name.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+    const auto score = uint32_t(entry.score);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(score >> shift));
+  }
+  return bytes;
+}
+
+}  // namespace e2e

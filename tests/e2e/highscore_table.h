@@ -1,0 +1,23 @@
+// The highscore table as the file holds it, built independently of the game
+// so that the file it writes can be checked byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct HighscoreEntry {
+  std::string name;
+  int32_t score = 0;
+};
+
+// Nine "NOBODY" entries scored 50 down to 10.
+std::vector<HighscoreEntry> DefaultTable();
+// The entry goes in before the first strictly lower score; the last one falls off.
+std::vector<HighscoreEntry> WithEntry(std::vector<HighscoreEntry> table, const HighscoreEntry& entry);
+// Each record: the name's bytes, CR LF, the score as 32-bit little-endian.
+std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table);
+
+}  // namespace e2e

@@ -1,0 +1,41 @@
+// What each screen of the game looks like, told from a screenshot by where its
+// texts stand; nothing here knows how the game draws them.
+#pragma once
+
+#include "picture.h"
+
+namespace e2e {
+
+// The four button rows of the menu and the button of the results and table screens.
+constexpr Rect kSingleplayerBox{11, 101, 202, 132};
+constexpr Rect kMultiplayerBox{11, 151, 186, 182};
+constexpr Rect kHighscoreBox{11, 201, 154, 232};
+constexpr Rect kExitBox{11, 251, 74, 282};
+constexpr Rect kEnterHighscoreBox{11, 251, 154, 282};
+constexpr Rect kBackBox{11, 251, 74, 282};
+
+// A point well inside a box.
+inline int CentreX(const Rect& box) { return (box.left + box.right) / 2; }
+inline int CentreY(const Rect& box) { return (box.top + box.bottom) / 2; }
+
+// Where the menu's title and the labels of its buttons are drawn.
+constexpr Rect kTitleText{10, 10, 290, 75};
+constexpr Rect kSingleplayerText{10, 100, 290, 140};
+constexpr Rect kMultiplayerText{10, 150, 290, 190};
+constexpr Rect kHighscoreText{10, 200, 290, 240};
+constexpr Rect kExitText{10, 250, 290, 290};
+
+// Lines of the play screen: the result of the last key, the miss flash.
+constexpr Rect kResultLine{0, 25, 300, 50};
+constexpr Rect kMissFlash{0, 50, 300, 80};
+// The notice of a new highscore on the results screen.
+constexpr Rect kNewHighscoreNotice{10, 170, 150, 188};
+
+bool ShowsMenu(const Picture& picture);
+// The results screen: its title and the rule drawn across it above the points.
+bool ShowsResults(const Picture& picture);
+bool ShowsNewHighscore(const Picture& picture);
+// The table screen: a score at the right end of each of the nine rows.
+bool ShowsTable(const Picture& picture);
+
+}  // namespace e2e

@@ -1,0 +1,183 @@
+#include "image_font.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "scripted_framework.h"
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+class RealFontTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kDejaVuSans)) << kDejaVuSans << " missing: install fonts-dejavu-core";
+  }
+  static std::shared_ptr<ImageFont> Load(int size) { return LoadTrueTypeFont(kDejaVuSans, size, false); }
+};
+
+TEST(MeasureTextWidthTest, TruncatesAfterEachGlyph) {
+  ImageFont font;
+  auto set = [&font](unsigned char code, float advance) {
+    font.glyphs[code].present = true;
+    font.glyphs[code].advance = advance;
+  };
+  set('a', 2.5f);
+  set('b', 2.5f);
+  set('c', 0.75f);
+  set('d', 7);
+  set(0xE4, 3);                  // a Latin-1 letter above 127
+  font.glyphs['?'].advance = 5;  // not present: adds nothing
+
+  struct Case {
+    std::string text;
+    int width;
+  };
+  const Case cases[] = {
+      {"", 0},    {"a", 2},   {"ab", 4},   {"aaaa", 8},  {"cccc", 0},
+      {"dd", 14}, {"a?b", 4}, {"\xE4", 3}, {"a\xE4", 5}, {"a\x01\x7F\xFF", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MeasureTextWidth(font, c.text), c.width) << '"' << c.text << '"';
+}
+
+TEST_F(RealFontTest, AdvancesKeepTheirFractionAndScaleWithSize) {
+  auto small = Load(20);
+  auto large = Load(40);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  // DejaVu Sans draws 'A' 1401 units wide on a 2048 unit em.
+  EXPECT_NEAR(large->glyphs['A'].advance, 1401.0 * 40 / 2048, 1.0 / 64);
+  for (unsigned char c : std::string("AWimg")) {
+    EXPECT_NEAR(large->glyphs[c].advance, 2 * small->glyphs[c].advance, 2.0 / 64) << c;
+  }
+  // Per-glyph truncation makes "AAAA" narrower than four advances added up.
+  const float advance = small->glyphs['A'].advance;
+  ASSERT_NE(advance, std::trunc(advance));
+  EXPECT_LT(MeasureTextWidth(*small, "AAAA"), int(4 * advance));
+}
+
+TEST_F(RealFontTest, LineHeightFollowsTheFontsLineSpacing) {
+  // DejaVu Sans: ascender 1901 plus descender 483 units on a 2048 unit em.
+  for (int size : {15, 25, 40}) {
+    auto font = Load(size);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->lineHeight, std::lround(size * 2384.0 / 2048)) << "size " << size;
+  }
+}
+
+TEST_F(RealFontTest, GlyphsArePlacedFromTheTopOfTheLine) {
+  auto font = Load(25);
+  ASSERT_NE(font, nullptr);
+  const auto& glyphs = font->glyphs;
+  auto bottom = [&](unsigned char c) { return glyphs[c].top + glyphs[c].height; };
+  EXPECT_EQ(bottom('A'), bottom('H')) << "flat letters end on the baseline";
+  EXPECT_EQ(bottom('A'), bottom('x'));
+  EXPECT_GT(bottom('g'), bottom('A')) << "descenders go below the baseline";
+  EXPECT_GT(glyphs['x'].top, glyphs['A'].top) << "lowercase starts lower";
+  EXPECT_LT(glyphs[0xC4].top, glyphs['A'].top) << "the umlaut sits above the capital";
+  EXPECT_GE(glyphs[0xC4].top, 0);
+  EXPECT_LT(bottom('A'), font->lineHeight);
+  EXPECT_GE(glyphs['A'].left, 0);
+}
+
+TEST_F(RealFontTest, CoverageIsAntiAliased) {
+  auto font = Load(25);
+  ASSERT_NE(font, nullptr);
+  const Glyph& o = font->glyphs['O'];
+  ASSERT_EQ(o.coverage.size(), size_t(o.width) * o.height);
+  EXPECT_EQ(*std::max_element(o.coverage.begin(), o.coverage.end()), 255);
+  EXPECT_TRUE(std::any_of(o.coverage.begin(), o.coverage.end(), [](uint8_t v) { return v > 0 && v < 255; }));
+  const Glyph& space = font->glyphs[' '];
+  EXPECT_TRUE(space.present);
+  EXPECT_GT(space.advance, 0);
+  EXPECT_TRUE(std::all_of(space.coverage.begin(), space.coverage.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST_F(RealFontTest, CodesWithoutGlyphAreAbsentAndMeasureNothing) {
+  auto font = Load(25);
+  ASSERT_NE(font, nullptr);
+  for (int code = 32; code < 256; ++code) {
+    const bool control = code >= 127 && code < 160;
+    EXPECT_EQ(font->glyphs[code].present, !control) << "code " << code;
+  }
+  for (int code = 0; code < 32; ++code) EXPECT_FALSE(font->glyphs[code].present) << "code " << code;
+  EXPECT_EQ(MeasureTextWidth(*font,
+                             "A\x85\x7F"
+                             "A"),
+            MeasureTextWidth(*font, "AA"));
+  EXPECT_GT(MeasureTextWidth(*font, "\xE4\xF6\xFC\xDF"), 0);
+}
+
+TEST_F(RealFontTest, MemoryLoadsLikeFile) {
+  const std::vector<uint8_t> bytes = ReadFile(kDejaVuSans);
+  auto fromFile = LoadTrueTypeFont(kDejaVuSans, 15, true);
+  auto fromMemory = LoadTrueTypeFontFromMemory(bytes.data(), bytes.size(), 15, true);
+  ASSERT_NE(fromFile, nullptr);
+  ASSERT_NE(fromMemory, nullptr);
+  EXPECT_TRUE(fromFile->smooth);
+  EXPECT_EQ(fromFile->lineHeight, fromMemory->lineHeight);
+  for (int code = 0; code < 256; ++code) {
+    const Glyph& a = fromFile->glyphs[code];
+    const Glyph& b = fromMemory->glyphs[code];
+    EXPECT_TRUE(a.present == b.present && a.advance == b.advance && a.left == b.left && a.top == b.top &&
+                a.coverage == b.coverage)
+        << "code " << code;
+  }
+  EXPECT_FALSE(Load(15)->smooth);
+}
+
+TEST_F(RealFontTest, UnusableFilesAndSizesGiveNoFont) {
+  const std::string garbagePath = testing::TempDir() + "image_font_test_garbage.ttf";
+  std::ofstream(garbagePath) << "not a font, only some text that goes on for a while";
+  struct Case {
+    std::string path;
+    int size;
+  };
+  const Case cases[] = {{testing::TempDir() + "no_such_font.ttf", 25},
+                        {testing::TempDir(), 25},
+                        {garbagePath, 25},
+                        {kDejaVuSans, 0},
+                        {kDejaVuSans, -3},
+                        {kDejaVuSans, kMaxFontPixelSize + 1}};
+  for (const Case& c : cases) EXPECT_EQ(LoadTrueTypeFont(c.path, c.size, false), nullptr) << c.path << " " << c.size;
+
+  const std::vector<uint8_t> garbage(4096, 0xA5);
+  const std::vector<uint8_t> font = ReadFile(kDejaVuSans);
+  EXPECT_EQ(LoadTrueTypeFontFromMemory(garbage.data(), garbage.size(), 25, false), nullptr);
+  EXPECT_EQ(LoadTrueTypeFontFromMemory(font.data(), 0, 25, false), nullptr);
+  EXPECT_EQ(LoadTrueTypeFontFromMemory(nullptr, 0, 25, false), nullptr);
+  EXPECT_EQ(LoadTrueTypeFontFromMemory(font.data(), 12, 25, false), nullptr);
+}
+
+TEST_F(RealFontTest, FrameworkMeasuresInTheCurrentFont) {
+  ScriptedFramework framework;
+  TImageFont font = framework.LoadImageFont(kDejaVuSans, 25, SMOOTHFONT);
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->smooth);
+
+  EXPECT_EQ(framework.TextHeight(""), 16) << "built-in font before any SetImageFont";
+  EXPECT_EQ(framework.TextWidth("SINGLEPLAYER"), 96);
+  framework.SetImageFont(font);
+  for (const char* text : {"", "x", "Hg", "\xC4gypten", "SINGLEPLAYER"}) {
+    EXPECT_EQ(framework.TextHeight(text), font->lineHeight) << text;
+    EXPECT_EQ(framework.TextWidth(text), MeasureTextWidth(*font, text)) << text;
+  }
+  framework.SetImageFont(nullptr);
+  EXPECT_EQ(framework.TextHeight("Hg"), 16);
+  EXPECT_EQ(framework.TextWidth("Hg"), 16);
+}
+
+}  // namespace

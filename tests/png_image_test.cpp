@@ -1,0 +1,257 @@
+#include "png_image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Encodes pixels with libpng's own writer; format is a PNG_FORMAT_* value.
+Bytes EncodePng(int width, int height, png_uint_32 format, const Bytes& pixels, const Bytes& colormap = {}) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  image.colormap_entries = colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(format);
+  const void* map = colormap.empty() ? nullptr : colormap.data();
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, map)) << image.message;
+  Bytes png(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, map)) << image.message;
+  png.resize(size);
+  return png;
+}
+
+// Every pixel says where it is: red is x, green is y.
+Bytes CoordinatePixels(int width, int height) {
+  Bytes rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {uint8_t(x), uint8_t(y), 7, 255});
+  return rgba;
+}
+
+std::shared_ptr<Image> Decode(const Bytes& png, const ImageLoadOptions& options = {}) {
+  return DecodePngImage(png.data(), png.size(), options);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBigEndian(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// A valid file whose header then claims another size, with its checksum fixed so
+// only the size is wrong.
+Bytes WithClaimedSize(Bytes png, uint32_t width, uint32_t height) {
+  PutBigEndian(png, 16, width);
+  PutBigEndian(png, 20, height);
+  PutBigEndian(png, 29, Crc32(png.data() + 12, 17));
+  return png;
+}
+
+struct MaskCase {
+  const char* name;
+  png_uint_32 format;
+  Bytes pixels;  // two pixels: pure black, then almost black
+  Bytes colormap;
+  bool masked;
+  uint8_t alphaOfBlack;
+  uint8_t alphaOfAlmostBlack;
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MaskTest : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskTest, OnlyPureBlackOfPicturesWithoutAlphaTurnsTransparent) {
+  const MaskCase& c = GetParam();
+  ImageLoadOptions options;
+  options.masked = c.masked;
+  auto image = Decode(EncodePng(2, 1, c.format, c.pixels, c.colormap), options);
+  ASSERT_NE(image, nullptr);
+  const uint8_t* p = image->Frame(0);
+  EXPECT_EQ(p[3], c.alphaOfBlack);
+  EXPECT_EQ(p[7], c.alphaOfAlmostBlack);
+  EXPECT_EQ((Bytes{p[0], p[1], p[2]}), (Bytes{0, 0, 0})) << "colour must stay black";
+  EXPECT_GT(p[4] + p[5] + p[6], 0) << "almost black must not become black";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MaskTest,
+    testing::Values(
+        MaskCase{"Rgb", PNG_FORMAT_RGB, {0, 0, 0, 0, 0, 1}, {}, true, 0, 255},
+        MaskCase{"RgbUnmasked", PNG_FORMAT_RGB, {0, 0, 0, 0, 0, 1}, {}, false, 255, 255},
+        MaskCase{"Grey", PNG_FORMAT_GRAY, {0, 1}, {}, true, 0, 255},
+        MaskCase{"PaletteWithoutTransparency", PNG_FORMAT_RGB_COLORMAP, {0, 1}, {0, 0, 0, 0, 1, 0}, true, 0, 255},
+        MaskCase{"RgbaKeepsItsAlpha", PNG_FORMAT_RGBA, {0, 0, 0, 200, 1, 0, 0, 100}, {}, true, 200, 100},
+        MaskCase{"OpaqueBlackInRgbaStays", PNG_FORMAT_RGBA, {0, 0, 0, 255, 1, 0, 0, 255}, {}, true, 255, 255},
+        MaskCase{"GreyAlphaKeepsItsAlpha", PNG_FORMAT_GA, {0, 255, 1, 90}, {}, true, 255, 90},
+        MaskCase{
+            "PaletteWithTransparency", PNG_FORMAT_RGBA_COLORMAP, {0, 1}, {0, 0, 0, 255, 0, 0, 1, 128}, true, 255, 128}),
+    [](const testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+
+struct SheetCase {
+  const char* name;
+  int width, height;
+  int cellWidth, cellHeight, firstCell, cellCount;
+  std::vector<std::pair<int, int>> frameOrigins;  // empty: no image
+  friend void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SheetTest : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetTest, CutsCellsRowByRowOrRefuses) {
+  const SheetCase& c = GetParam();
+  ImageLoadOptions options;
+  options.cellWidth = c.cellWidth;
+  options.cellHeight = c.cellHeight;
+  options.firstCell = c.firstCell;
+  options.cellCount = c.cellCount;
+  auto image = Decode(EncodePng(c.width, c.height, PNG_FORMAT_RGBA, CoordinatePixels(c.width, c.height)), options);
+  if (c.frameOrigins.empty()) {
+    EXPECT_EQ(image, nullptr);
+    return;
+  }
+  ASSERT_NE(image, nullptr);
+  const int frameWidth = c.cellWidth ? c.cellWidth : c.width;
+  const int frameHeight = c.cellWidth ? c.cellHeight : c.height;
+  ASSERT_EQ(image->width, frameWidth);
+  ASSERT_EQ(image->height, frameHeight);
+  ASSERT_EQ(image->frameCount, int(c.frameOrigins.size()));
+  ASSERT_EQ(image->rgba.size(), size_t(frameWidth) * frameHeight * 4 * c.frameOrigins.size());
+  for (int frame = 0; frame < image->frameCount; ++frame) {
+    const auto [originX, originY] = c.frameOrigins[frame];
+    int wrong = 0;
+    for (int y = 0; y < frameHeight; ++y)
+      for (int x = 0; x < frameWidth; ++x) {
+        const uint8_t* p = image->Frame(frame) + (y * frameWidth + x) * 4;
+        if (p[0] != originX + x || p[1] != originY + y || p[2] != 7 || p[3] != 255) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << frame << " should start at " << originX << "," << originY;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetTest,
+    testing::Values(SheetCase{"FourOfFour", 200, 200, 100, 100, 0, 4, {{0, 0}, {100, 0}, {0, 100}, {100, 100}}},
+                    SheetCase{"MiddleTwo", 200, 200, 100, 100, 1, 2, {{100, 0}, {0, 100}}},
+                    SheetCase{"ThreeInARow", 240, 20, 80, 20, 0, 3, {{0, 0}, {80, 0}, {160, 0}}},
+                    SheetCase{"FourAskedOfThree", 300, 100, 100, 100, 0, 4, {}},
+                    SheetCase{"PastTheEnd", 200, 200, 100, 100, 3, 2, {}},
+                    SheetCase{"PartialCellsDoNotCount", 250, 120, 100, 100, 0, 3, {}},
+                    SheetCase{"WholeCellsOfUnevenSheet", 250, 120, 100, 100, 1, 1, {{100, 0}}},
+                    SheetCase{"CellsTallerThanPicture", 100, 50, 50, 60, 0, 1, {}},
+                    SheetCase{"WholePicture", 50, 30, 0, 0, 0, 1, {{0, 0}}},
+                    SheetCase{"WholePictureHoldsOneCell", 50, 30, 0, 0, 0, 2, {}},
+                    SheetCase{"NoCellHeight", 200, 200, 100, 0, 0, 1, {}},
+                    SheetCase{"NegativeFirstCell", 200, 200, 100, 100, -1, 1, {}},
+                    SheetCase{"NoCells", 200, 200, 100, 100, 0, 0, {}}),
+    [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+
+TEST(PngImageTest, MidHandleIsTheCentreOfOneFrame) {
+  struct Case {
+    int width, height, cellWidth, cellHeight;
+    bool midHandle;
+    float handleX, handleY;
+  };
+  const Case cases[] = {{100, 100, 0, 0, true, 50, 50},
+                        {3, 5, 0, 0, true, 1.5f, 2.5f},
+                        {400, 100, 100, 100, true, 50, 50},
+                        {100, 100, 0, 0, false, 0, 0}};
+  for (const Case& c : cases) {
+    ImageLoadOptions options;
+    options.cellWidth = c.cellWidth;
+    options.cellHeight = c.cellHeight;
+    options.midHandle = c.midHandle;
+    auto image = Decode(EncodePng(c.width, c.height, PNG_FORMAT_RGBA, CoordinatePixels(c.width, c.height)), options);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->handleX, c.handleX) << c.width << "x" << c.height << " cells " << c.cellWidth;
+    EXPECT_EQ(image->handleY, c.handleY) << c.width << "x" << c.height << " cells " << c.cellWidth;
+  }
+}
+
+TEST(PngImageTest, FilteredFlagIsKept) {
+  const Bytes png = EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2));
+  for (bool filtered : {false, true}) {
+    ImageLoadOptions options;
+    options.filtered = filtered;
+    auto image = Decode(png, options);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->filtered, filtered);
+  }
+}
+
+TEST(PngImageTest, BrokenOrOversizedFilesGiveNoImage) {
+  // Noise does not compress, so cutting the file in half cuts the pixel data.
+  Bytes noise(64 * 64 * 4);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 2654435761u >> 13);
+  const Bytes good = EncodePng(64, 64, PNG_FORMAT_RGBA, noise);
+  ASSERT_NE(Decode(good), nullptr);
+
+  Bytes badChecksum = good;
+  badChecksum[18] ^= 0x01;
+  const std::string text = "this is not a picture at all";
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"text", Bytes(text.begin(), text.end())},
+      {"signature only", Bytes(good.begin(), good.begin() + 8)},
+      {"cut in the header", Bytes(good.begin(), good.begin() + 20)},
+      {"header only", Bytes(good.begin(), good.begin() + 33)},
+      {"cut in the pixels", Bytes(good.begin(), good.begin() + good.size() / 2)},
+      {"header checksum wrong", badChecksum},
+      {"claims 100000 x 100000", WithClaimedSize(good, 100000, 100000)},
+      {"claims 8193 x 1", WithClaimedSize(good, 8193, 1)},
+      {"claims 1 x 8193", WithClaimedSize(good, 1, 8193)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), nullptr) << c.name;
+}
+
+TEST(PngImageTest, LargestAllowedSideLoads) {
+  auto wide = Decode(EncodePng(kMaxPictureSide, 1, PNG_FORMAT_GRAY, Bytes(kMaxPictureSide, 9)));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->width, kMaxPictureSide);
+  auto tooWide = Decode(EncodePng(kMaxPictureSide + 1, 1, PNG_FORMAT_GRAY, Bytes(kMaxPictureSide + 1, 9)));
+  EXPECT_EQ(tooWide, nullptr);
+}
+
+TEST(PngImageTest, FileLoadsLikeMemory) {
+  const Bytes png = EncodePng(200, 200, PNG_FORMAT_RGB, Bytes(200 * 200 * 3, 0));
+  const std::string path = testing::TempDir() + "png_image_test_sheet.png";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  ImageLoadOptions options;
+  options.cellWidth = options.cellHeight = 100;
+  options.cellCount = 4;
+  options.masked = true;
+
+  auto fromFile = LoadPngImage(path, options);
+  auto fromMemory = Decode(png, options);
+  ASSERT_NE(fromFile, nullptr);
+  ASSERT_NE(fromMemory, nullptr);
+  EXPECT_EQ(fromFile->frameCount, 4);
+  EXPECT_EQ(fromFile->rgba, fromMemory->rgba);
+  EXPECT_EQ(fromFile->rgba[3], 0) << "black of an RGB file is masked";
+
+  EXPECT_EQ(LoadPngImage(testing::TempDir() + "no_such_picture.png", options), nullptr);
+  EXPECT_EQ(LoadPngImage(testing::TempDir(), options), nullptr);
+}
+
+}  // namespace

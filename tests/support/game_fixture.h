@@ -1,0 +1,42 @@
+// Test scaffolding: a fresh working folder per test, and a Game over the
+// scripted framework that has run its start-up there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game.h"
+#include "scripted_framework.h"
+
+// A new empty folder, made the working folder for the object's lifetime; with
+// assets, the game's gfx/ and font/ folders are linked into it.
+class TempGameFolder {
+ public:
+  explicit TempGameFolder(bool withAssets = true);
+  ~TempGameFolder();
+  TempGameFolder(const TempGameFolder&) = delete;
+  TempGameFolder& operator=(const TempGameFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// The folder holding the built game's gfx/ and font/.
+std::filesystem::path GameAssetsDir();
+
+// A game that has run InitGame in a fresh folder; the calls of start-up are cleared.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Runs one pass of the frame loop and returns whether the loop goes on.
+  bool Frame() { return game.RunFrame(); }
+  // Runs frames until the state is reached, at most limit frames.
+  bool RunUntilState(uint8_t state, int limit = 10000);
+
+  TempGameFolder folder;
+  ScriptedFramework fw;
+  Game game{fw};
+};
