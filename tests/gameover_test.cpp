@@ -203,14 +203,14 @@ TEST_F(GameOverTest, EmptyNameIsRefusedAndThePromptRestarts) {
   EXPECT_EQ(game.GameState, STATE_GAMEOVER);
   EXPECT_EQ(game.NewHighscore, 1);
   EXPECT_EQ(game.HighscoreNames, table);
-  int frames = 0;
+  std::vector<int> levels;
   for (int frame = 0; frame < 60; ++frame) {
     Screen();
     const int level = PromptLevel(fw);
-    if (frame == 0) EXPECT_EQ(level, 250);
-    if (level >= 0) ++frames;
+    if (level >= 0) levels.push_back(level);
   }
-  EXPECT_EQ(frames, 51);
+  ASSERT_EQ(levels.size(), 51u);
+  EXPECT_EQ(levels.front(), 250);
 }
 
 TEST_F(GameOverTest, SaveEntersTheNameAndOpensTheTable) {

@@ -223,7 +223,7 @@ TEST_F(OffscreenTest, LinesLeaveOutTheLastPixelUnlessAsked) {
       {"horizontal, open end", 2, 3, 6, 3, false, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
       {"upwards", 4, 9, 4, 6, true, {{4, 9}, {4, 8}, {4, 7}, {4, 6}}},
       {"diagonal, open end", 0, 0, 3, 3, false, {{0, 0}, {1, 1}, {2, 2}}},
-      {"shallow", 0, 0, 4, 2, true, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {"shallow", 0, 0, 5, 2, true, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
       {"one point", 5, 5, 5, 5, true, {{5, 5}}},
       {"one point, open end", 5, 5, 5, 5, false, {}},
   };

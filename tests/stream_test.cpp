@@ -76,13 +76,13 @@ TEST_F(StreamTest, ReadLineEndsAtLineFeedNulOrEndOfFileAndDropsCarriageReturns) 
   WriteBytes("lines.dat", "A\rB\r\nC\nD\0E\r\n\r\n\x80\xFF\rtail"s);
   const TStream stream = ReadStream("lines.dat");
   ASSERT_TRUE(stream);
-  for (const std::string expected : {"AB"s, "C"s, "D"s, "E"s, ""s, "\x80\xFFtail"s, ""s})
+  for (const std::string& expected : {"AB"s, "C"s, "D"s, "E"s, ""s, "\x80\xFFtail"s, ""s})
     EXPECT_EQ(ReadLine(stream), expected);
   EXPECT_FALSE(StreamFailed(stream));
 }
 
 TEST_F(StreamTest, ShortReadIsReportedOnTheStream) {
-  for (const std::string bytes : {""s, "\x01"s, "\x01\x02\x03"s}) {
+  for (const std::string& bytes : {""s, "\x01"s, "\x01\x02\x03"s}) {
     WriteBytes("short.dat", bytes);
     const TStream stream = ReadStream("short.dat");
     ASSERT_TRUE(stream);

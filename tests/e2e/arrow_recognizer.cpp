@@ -1,5 +1,6 @@
 #include "arrow_recognizer.h"
 
+
 #include <X11/keysym.h>
 #include <png.h>
 
@@ -18,7 +19,7 @@ std::string ArrowName(Arrow arrow) {
       return "up";
     case Arrow::Down:
       return "down";
-    case Arrow::None:
+    case Arrow::NoArrow:
       break;
   }
   return "none";
@@ -34,10 +35,10 @@ unsigned long ArrowKeysym(Arrow arrow) {
       return XK_Up;
     case Arrow::Down:
       return XK_Down;
-    case Arrow::None:
+    case Arrow::NoArrow:
       break;
   }
-  return NoSymbol;
+  return 0;
 }
 
 ArrowRecognizer::ArrowRecognizer(const std::filesystem::path& sheet) {

@@ -12,7 +12,7 @@
 namespace e2e {
 
 // The order of the cells in the sheet.
-enum class Arrow { Left, Right, Up, Down, None };
+enum class Arrow { Left, Right, Up, Down, NoArrow };
 
 std::string ArrowName(Arrow arrow);
 // The X keysym of the arrow key that answers the arrow.
@@ -28,7 +28,7 @@ class ArrowRecognizer {
   explicit ArrowRecognizer(const std::filesystem::path& sheet);
 
   // The arrow whose cell, composited over black, is closest to the middle of
-  // the picture; None when black is closer than every arrow.
+  // the picture; NoArrow when black is closer than every arrow.
   Arrow Recognize(const Picture& picture) const;
   // Mean difference per pixel and channel from each candidate, in Arrow order.
   std::array<double, 5> Distances(const Picture& picture) const;

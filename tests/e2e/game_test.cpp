@@ -79,7 +79,7 @@ std::optional<GameTest::Sighting> GameTest::WaitForArrow(Milliseconds timeout) {
   do {
     const Picture picture = Grab();
     const Arrow arrow = Recognize(picture);
-    if (arrow != Arrow::None) return Sighting{arrow, Clock::now()};
+    if (arrow != Arrow::NoArrow) return Sighting{arrow, Clock::now()};
     Pause(Milliseconds(3));
   } while (Clock::now() < deadline);
   return std::nullopt;

@@ -44,7 +44,7 @@ class GameTest : public ::testing::Test {
   // Clicks "SINGLEPLAYER" on the menu; returns when the click was sent.
   Clock::time_point StartGame();
   struct Sighting {
-    Arrow arrow = Arrow::None;
+    Arrow arrow = Arrow::NoArrow;
     Clock::time_point when;
   };
   // Polls the middle of the window until an arrow shows.

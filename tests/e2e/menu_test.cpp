@@ -12,15 +12,25 @@ bool IsSpark(Rgb c) { return c.r >= 120 && c.b == 0 && c.r > c.g; }
 
 Rect Around(int x, int y, int reach) { return {x - reach, y - reach, x + reach + 1, y + reach + 1}; }
 
+// A label's full-coverage pixels carry its colour; its smoothed edges can hit
+// (128, 128, 128) by chance, so a white label may show a few of those.
+bool LabelIsWhite(const Picture& picture, const Rect& area) {
+  const int white = picture.Count(area, IsWhite);
+  return white >= 20 && picture.Count(area, IsHoverGrey) * 20 < white;
+}
+
+bool LabelIsGrey(const Picture& picture, const Rect& area) {
+  return picture.Count(area, IsHoverGrey) >= 20 && picture.Count(area, IsWhite) == 0;
+}
+
 TEST_F(MenuTest, TitleAndLabelsAreWhite) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
   const Picture picture = Grab();
-  EXPECT_GE(picture.Count(kTitleText, IsWhite), 30) << "title";
-  EXPECT_GE(picture.Count(kSingleplayerText, IsWhite), 20) << "SINGLEPLAYER";
-  EXPECT_GE(picture.Count(kMultiplayerText, IsWhite), 20) << "MULTIPLAYER";
-  EXPECT_GE(picture.Count(kHighscoreText, IsWhite), 20) << "HIGHSCORE";
-  EXPECT_GE(picture.Count(kExitText, IsWhite), 20) << "EXIT";
-  EXPECT_EQ(picture.Count({0, 0, 300, 300}, IsHoverGrey), 0) << "a label is grey with the pointer over none";
+  EXPECT_TRUE(LabelIsWhite(picture, kTitleText)) << "title";
+  EXPECT_TRUE(LabelIsWhite(picture, kSingleplayerText)) << "SINGLEPLAYER";
+  EXPECT_TRUE(LabelIsWhite(picture, kMultiplayerText)) << "MULTIPLAYER";
+  EXPECT_TRUE(LabelIsWhite(picture, kHighscoreText)) << "HIGHSCORE";
+  EXPECT_TRUE(LabelIsWhite(picture, kExitText)) << "EXIT";
   EscapeEndsGame();
 }
 
@@ -28,18 +38,14 @@ TEST_F(MenuTest, HoveredExitTurnsGreyAloneAndBackToWhite) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
   x_->MovePointer(CentreX(kExitBox), CentreY(kExitBox));
   const std::optional<Picture> hovered =
-      WaitFor([](const Picture& p) { return p.Count(kExitText, IsHoverGrey) >= 20; }, Milliseconds(1000));
+      WaitFor([](const Picture& p) { return LabelIsGrey(p, kExitText); }, Milliseconds(1000));
   ASSERT_TRUE(hovered) << "EXIT did not turn grey (128, 128, 128) under the pointer";
-  EXPECT_EQ(hovered->Count(kExitText, IsWhite), 0) << "EXIT is partly white while hovered";
   for (const Rect& other : {kTitleText, kSingleplayerText, kMultiplayerText, kHighscoreText}) {
-    EXPECT_EQ(hovered->Count(other, IsHoverGrey), 0) << "grey outside EXIT, row at y " << other.top;
-    EXPECT_GE(hovered->Count(other, IsWhite), 20) << "row at y " << other.top << " not white";
+    EXPECT_TRUE(LabelIsWhite(*hovered, other)) << "row at y " << other.top << " not white while EXIT is hovered";
   }
 
   x_->MovePointer(kRestX, kRestY);
-  EXPECT_TRUE(WaitFor([](const Picture& p) { return p.Count(kExitText, IsHoverGrey) == 0 &&
-                                                    p.Count(kExitText, IsWhite) >= 20; },
-                      Milliseconds(1000)))
+  EXPECT_TRUE(WaitFor([](const Picture& p) { return LabelIsWhite(p, kExitText); }, Milliseconds(1000)))
       << "EXIT stayed grey after the pointer left it";
   EscapeEndsGame();
 }

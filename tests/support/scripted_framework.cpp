@@ -41,7 +41,8 @@ int ScriptedFramework::CountImages(const Image* image) const {
 }
 
 Call ScriptedFramework::Current(Call::Kind kind) const {
-  Call call{kind};
+  Call call;
+  call.kind = kind;
   call.red = ColorRed();
   call.green = ColorGreen();
   call.blue = ColorBlue();

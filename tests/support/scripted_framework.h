@@ -27,7 +27,7 @@ struct Call {
     kFlushKeys,
     kFlushMouse
   };
-  Kind kind;
+  Kind kind = kCls;
   std::string text;                    // kText: the text
   float x = 0, y = 0, x2 = 0, y2 = 0;  // positions
   int red = 0, green = 0, blue = 0;    // the colour current at the call (kSetColor: the colour set)

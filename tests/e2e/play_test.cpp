@@ -1,0 +1,140 @@
+// Games played by a bot that watches the window and answers with real keys.
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+#include "game_test.h"
+#include "highscore_table.h"
+
+namespace e2e {
+namespace {
+
+using PlayTest = GameTest;
+using std::chrono::duration_cast;
+
+// The rating line starts at the left; its first characters are the bonus.
+constexpr Rect kBonusText{0, 25, 95, 50};
+// Where the countdown banner stands, centred on the middle.
+constexpr Rect kBannerArea{0, 110, 300, 190};
+
+// Width of the white text in the banner area, 0 when there is none.
+int BannerWidth(const Picture& picture) {
+  int left = picture.Width(), right = -1;
+  for (int y = kBannerArea.top; y < kBannerArea.bottom; ++y) {
+    for (int x = kBannerArea.left; x < kBannerArea.right; ++x) {
+      if (IsWhite(picture.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return right < 0 ? 0 : right - left + 1;
+}
+
+void PauseUntil(Clock::time_point when) { std::this_thread::sleep_until(when); }
+
+TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  const Clock::time_point clicked = StartGame();
+
+  // "Ready?" for the first two seconds, then the narrower "GO!" up to the third.
+  PauseUntil(clicked + Milliseconds(800));
+  const Picture ready = Grab();
+  PauseUntil(clicked + Milliseconds(2500));
+  const Picture go = Grab();
+  EXPECT_EQ(Recognize(ready), Arrow::NoArrow);
+  EXPECT_EQ(Recognize(go), Arrow::NoArrow);
+  const int readyWidth = BannerWidth(ready), goWidth = BannerWidth(go);
+  EXPECT_GT(readyWidth, 40) << "no countdown banner 0.8 s into the game";
+  EXPECT_GT(goWidth, 20) << "no countdown banner 2.5 s into the game";
+  EXPECT_LT(goWidth, readyWidth) << "the banner did not change from the first to the second";
+
+  const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
+  ASSERT_TRUE(sighting) << "no arrow within 8 s of the click";
+  x_->PressKey(ArrowKeysym(sighting->arrow));
+  const Milliseconds answeredAfter = Since(sighting->when);
+  const Milliseconds cameAfter = duration_cast<Milliseconds>(sighting->when - clicked);
+  // The countdown takes 3 s and the first arrow follows 1 to 3000 ms later.
+  EXPECT_GE(cameAfter.count(), 2950);
+  EXPECT_LE(cameAfter.count(), 6200);
+
+  const std::optional<Picture> bonus =
+      WaitFor([](const Picture& p) { return p.Count(kBonusText, IsStrongGreen) >= 20; }, Milliseconds(400),
+              Milliseconds(5));
+  EXPECT_TRUE(bonus) << "no green bonus line after the " << ArrowName(sighting->arrow) << " key, sent "
+                     << answeredAfter.count() << " ms after the arrow was seen";
+  if (bonus) {
+    EXPECT_EQ(Recognize(*bonus), Arrow::NoArrow) << "the arrow stayed after the right key";
+  }
+
+  ASSERT_TRUE(MissUntilResults(40)) << "no results screen after 40 wrong keys";
+  const Picture results = Grab();
+  EXPECT_EQ(Recognize(results), Arrow::NoArrow) << "the results screen still shows an arrow";
+  // One point beats no score of the default table.
+  EXPECT_FALSE(ShowsNewHighscore(results));
+
+  x_->Click(CentreX(kBackBox), CentreY(kBackBox));
+  ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(2000))) << "no menu after BACK";
+  EscapeEndsGame();
+  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), FileBytes(DefaultTable()));
+}
+
+TEST_F(PlayTest, SlowAnswersEnterTheTableUnderATypedName) {
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  StartGame();
+  int hits = 0;
+  for (int answer = 1; answer <= 11; ++answer) {
+    const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
+    ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
+    // Slower than 350 ms, so the answer earns no bonus.
+    PauseUntil(sighting->when + Milliseconds(450));
+    ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
+    x_->PressKey(ArrowKeysym(sighting->arrow));
+    const std::optional<Picture> gone =
+        WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, Milliseconds(300), Milliseconds(5));
+    ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
+    ++hits;
+    EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
+  }
+
+  ASSERT_TRUE(MissUntilResults(30)) << "no results screen after 30 wrong keys";
+  ASSERT_TRUE(WaitFor(ShowsNewHighscore, Milliseconds(1000))) << hits << " points and no \"New Highscore!\"";
+  x_->TypeText("Bot");
+  Pause(Milliseconds(200));
+  x_->Click(CentreX(kEnterHighscoreBox), CentreY(kEnterHighscoreBox));
+  ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after the click on HIGHSCORE";
+
+  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), FileBytes(WithEntry(DefaultTable(), {"Bot", hits})))
+      << "after " << hits << " hits";
+  EscapeEndsGame();
+}
+
+TEST_F(PlayTest, UnansweredArrowStaysUntilTenSecondsHaveDrained) {
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  StartGame();
+  const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
+  ASSERT_TRUE(sighting) << "no arrow within 8 s of the click";
+
+  std::optional<Milliseconds> drained;
+  while (Since(sighting->when) < Milliseconds(13000)) {
+    const Picture picture = Grab();
+    if (ShowsResults(picture)) {
+      drained = Since(sighting->when);
+      break;
+    }
+    const Arrow shown = Recognize(picture);
+    ASSERT_EQ(shown, sighting->arrow) << "the " << ArrowName(sighting->arrow) << " arrow became "
+                                      << ArrowName(shown) << " after " << Since(sighting->when).count() << " ms";
+    Pause(Milliseconds(10));
+  }
+  ASSERT_TRUE(drained) << "no results screen 13 s after the arrow came";
+  std::cout << "results screen " << drained->count() << " ms after the arrow came\n";
+  RecordProperty("drained_ms", int(drained->count()));
+  EXPECT_GE(drained->count(), 9500);
+  EXPECT_LE(drained->count(), 10800);
+  EXPECT_FALSE(ShowsNewHighscore(last_));
+  EscapeEndsGame();
+}
+
+}  // namespace
+}  // namespace e2e
