@@ -15,6 +15,7 @@
 
 #include "input_state.h"
 #include "random.h"
+#include "stream.h"
 
 // A decoded picture cut into frames of equal size. Pixels are R, G, B, A bytes,
 // frame after frame, each frame row by row.

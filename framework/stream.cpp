@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "framework.h"
 
@@ -90,13 +91,16 @@ bool Writable(const TStream& stream) {
   return false;
 }
 
+// After the first failed write the file is lost anyway, so later writes are skipped.
 bool Put(Stream& stream, const void* bytes, size_t count) {
-  int error = 0;
-  if (stream.writeError == 0 && !TakeFault(StreamFault::kWrite, &error) &&
-      std::fwrite(bytes, 1, count, stream.file) == count)
-    return true;
-  if (error == 0) error = errno != 0 ? errno : EIO;
-  if (stream.writeError == 0) stream.writeError = error;
+  if (stream.writeError == 0) {
+    int error = 0;
+    if (TakeFault(StreamFault::kWrite, &error))
+      stream.writeError = error;
+    else if (std::fwrite(bytes, 1, count, stream.file) != count)
+      stream.writeError = errno != 0 ? errno : EIO;
+  }
+  if (stream.writeError == 0) return true;
   SetLastError(stream.writeError);
   return false;
 }

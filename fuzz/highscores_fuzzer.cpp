@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "game.h"
@@ -20,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path workFolder;
+int startFolder = -1;
 int realStderr = -1;
 int nullDevice = -1;
 
@@ -33,15 +32,40 @@ class QuietStderr {
   QuietStderr& operator=(const QuietStderr&) = delete;
 };
 
+// The game opens "Highscore.dat" in the working folder. libFuzzer reads its
+// corpus and writes its findings by the paths it was given, relative to where
+// it started, so the private folder is the working folder only during a run.
+class InWorkFolder {
+ public:
+  InWorkFolder() { fs::current_path(workFolder); }
+  ~InWorkFolder() {
+    if (fchdir(startFolder) != 0) std::abort();
+  }
+  InWorkFolder(const InWorkFolder&) = delete;
+  InWorkFolder& operator=(const InWorkFolder&) = delete;
+};
+
+// Plain system calls: stream buffers would cost a sanitized allocation each time.
 std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return bytes;
+  char buffer[4096];
+  for (ssize_t count; (count = read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(count));
+  close(file);
+  return bytes;
 }
 
 void WriteFile(const char* path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  if (!out.flush()) {
+  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool written = file >= 0;
+  for (size_t done = 0; written && done < size;) {
+    const ssize_t count = write(file, data + done, size - done);
+    written = count > 0;
+    if (written) done += size_t(count);
+  }
+  if (file >= 0 && close(file) != 0) written = false;
+  if (!written) {
     std::fprintf(stderr, "cannot write %s in %s\n", path, workFolder.c_str());
     std::abort();
   }
@@ -68,12 +92,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   workFolder = pattern;
-  fs::current_path(workFolder);
   std::atexit(RemoveWorkFolder);
+  startFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   realStderr = dup(STDERR_FILENO);
   nullDevice = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (realStderr < 0 || nullDevice < 0) {
-    std::perror("dup");
+  if (startFolder < 0 || realStderr < 0 || nullDevice < 0) {
+    std::perror("open");
     std::exit(1);
   }
   // A sanitizer report raised while stderr is quiet still reaches the terminal.
@@ -82,6 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InWorkFolder inWorkFolder;
   WriteFile(kHighscoreFile, data, size);
   ScriptedFramework fw;
   Game first(fw);

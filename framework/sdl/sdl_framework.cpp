@@ -258,9 +258,14 @@ int32_t SdlFramework::Millisecs() {
   return WrapMilliseconds(MonotonicMilliseconds());
 }
 
+// One look at the system's queue, then SDL's queue emptied: SDL_PollEvent would
+// look at the system's queue again for every event, and input queries are many.
 void SdlFramework::PumpEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  SDL_PumpEvents();
+  SDL_Event events[16];
+  int count = 0;
+  while ((count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    for (int i = 0; i < count; ++i) HandleEvent(events[i]);
 }
 
 void SdlFramework::HandleEvent(const SDL_Event& event) {

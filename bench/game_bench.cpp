@@ -1,0 +1,241 @@
+// What a frame of the game costs, on two backends: the scripted framework (the
+// game's own work plus the recording of its calls) and SDL's software renderer
+// drawing into a surface in memory (the game's work plus the pixels, without
+// showing them on a display).
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game.h"
+#include "game_fixture.h"
+#include "scripted_framework.h"
+#include "sdl_framework.h"
+
+namespace {
+
+// Frames the trail needs to reach its steady count: a trail spark lives at most 10 frames.
+constexpr int kWarmUpFrames = 30;
+// Frames before sparks made to last are put back where they started, so they stay on screen.
+constexpr int kFlightFrames = 10;
+
+// The frame as the game runs it, without the wait for the timer's tick: with
+// the real timer that wait would take the rest of the 16 ms.
+void FrameWithoutWait(Game& game) {
+  Framework& fw = game.fw;
+  fw.Cls();
+  game.UpdateParticles();
+  game.DrawParticles();
+  switch (game.GameState) {
+    case STATE_MENU:
+      game.UpdateMenu();
+      break;
+    case STATE_PLAYING:
+      game.UpdatePlaying();
+      break;
+    case STATE_GAMEOVER:
+      game.UpdateGameOver();
+      break;
+    case STATE_HIGHSCORE:
+      game.UpdateHighscoreScreen();
+      break;
+    default:
+      break;
+  }
+  fw.Flip(0);
+  benchmark::DoNotOptimize(fw.KeyHit(KEY_ESCAPE));
+  benchmark::DoNotOptimize(fw.AppTerminate());
+}
+
+// A started game over one backend.
+struct Target {
+  std::string name;
+  Game& game;
+  ScriptedFramework* recorder;  // null for the software renderer
+
+  // One pass of the frame loop. The scripted framework's wait returns at once and
+  // moves its clock on by 16 ms, so the whole frame runs there.
+  void Frame() {
+    if (recorder) {
+      game.RunFrame();
+      Forget();
+    } else {
+      FrameWithoutWait(game);
+    }
+  }
+  // The recorder keeps every call; a benchmark of many frames must not keep them all.
+  void Forget() {
+    if (!recorder) return;
+    recorder->calls.clear();
+    recorder->randCalls.clear();
+  }
+  void Warm() {
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+  }
+};
+
+// Sparks that were made to last, and how each one started.
+class PinnedSparks {
+ public:
+  explicit PinnedSparks(Game& game) {
+    for (const auto& spark : game.ParticleList) {
+      spark->life = 1 << 30;
+      start_.emplace_back(spark, *spark);
+    }
+  }
+  void Restore() {
+    for (auto& [spark, start] : start_) *spark = start;
+  }
+
+ private:
+  std::vector<std::pair<std::shared_ptr<TParticle>, TParticle>> start_;
+};
+
+// Runs the timed frames and reports how many sparks a frame had on average.
+void RunFrames(benchmark::State& state, Target& target, const std::function<void()>& beforeFrame = nullptr) {
+  double sparks = 0;
+  for (auto _ : state) {
+    if (beforeFrame) beforeFrame();
+    target.Frame();
+    sparks += double(target.game.ParticleList.size());
+  }
+  state.counters["sparks"] = benchmark::Counter(sparks, benchmark::Counter::kAvgIterations);
+}
+
+void MenuFrame(benchmark::State& state, Target& target) {
+  Game& game = target.game;
+  game.ParticleList.clear();
+  game.GameState = STATE_MENU;
+  // Away from the buttons: the trail follows the pointer.
+  game.fw.Input().MouseMove(150, 60);
+  target.Warm();
+  RunFrames(state, target);
+}
+
+// A right key just answered an arrow: its burst of 16 sparks flies, the next
+// arrow is up, and the clock and the reaction time are shown.
+void PlayFrame(benchmark::State& state, Target& target) {
+  Game& game = target.game;
+  game.ParticleList.clear();
+  game.GameState = STATE_PLAYING;
+  game.ResetGame();
+  game.PlayStarted = 1;
+  game.ArrowDirection = 1;
+  game.ReactionTime = 180;
+  game.fw.Input().KeyDown(KEY_RIGHT);
+  game.fw.Input().KeyUp(KEY_RIGHT);
+  game.PollArrowKeys();
+  target.Forget();
+  if (game.ParticleList.size() != 16 || game.Points != 1) {
+    state.SkipWithError("the right key made no burst");
+    return;
+  }
+  game.ArrowDirection = 2;
+  game.ReactionTime = 0;
+  game.LastClockTick = game.fw.Millisecs();
+  PinnedSparks burst(game);
+  int frame = 0;
+  RunFrames(state, target, [&] {
+    if (++frame < kFlightFrames) return;
+    frame = 0;
+    burst.Restore();
+    // The clock runs down while an arrow is up; it is wound back so play never ends.
+    game.TimeLeft = 10999;
+    game.ReactionTime = 0;
+  });
+  if (game.GameState != STATE_PLAYING) state.SkipWithError("play ended during the benchmark");
+}
+
+// The results of a game that made the table: the notice and the name being typed.
+void ResultsFrame(benchmark::State& state, Target& target) {
+  Game& game = target.game;
+  game.ParticleList.clear();
+  game.GameState = STATE_GAMEOVER;
+  game.Points = 7;
+  game.MissClicks = 2;
+  game.BonusTimeTotal = 13000;
+  game.FastestHit = 187;
+  game.NewHighscore = 1;
+  game.ResultFade = 0;
+  game.PlayerName = "Spieler";
+  game.fw.Input().MouseMove(250, 60);
+  target.Warm();
+  RunFrames(state, target);
+  if (game.GameState != STATE_GAMEOVER) state.SkipWithError("the results screen was left");
+}
+
+void TableFrame(benchmark::State& state, Target& target) {
+  Game& game = target.game;
+  game.ParticleList.clear();
+  game.GameState = STATE_HIGHSCORE;
+  game.fw.Input().MouseMove(150, 30);
+  target.Warm();
+  RunFrames(state, target);
+}
+
+// Moving and drawing a number of sparks that stay alive, as after many bursts.
+void Sparks(benchmark::State& state, Target& target) {
+  Game& game = target.game;
+  const auto count = int32_t(state.range(0));
+  game.ParticleList.clear();
+  game.SpawnParticles(150, 150, count - 1, 5, 25, 255, 255, 0);
+  target.Forget();
+  PinnedSparks sparks(game);
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame == kFlightFrames) {
+      frame = 0;
+      state.PauseTiming();
+      sparks.Restore();
+      state.ResumeTiming();
+    }
+    game.UpdateParticles();
+    game.DrawParticles();
+    target.Forget();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+  state.SetComplexityN(count);
+  state.counters["per_spark"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Register(Target& target) {
+  const auto add = [&target](const std::string& what, void (*run)(benchmark::State&, Target&)) {
+    return benchmark::RegisterBenchmark((what + "/" + target.name).c_str(),
+                                        [run, &target](benchmark::State& state) { run(state, target); });
+  };
+  add("menu_frame", MenuFrame);
+  add("play_frame", PlayFrame);
+  add("results_frame", ResultsFrame);
+  add("table_frame", TableFrame);
+  add("sparks", Sparks)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  // The game reads gfx/ and font/ from its working folder and may write its table there.
+  TempGameFolder folder;
+  ScriptedFramework scripted;
+  SdlFramework software(SdlTarget::kOffscreen);
+  Game scriptedGame(scripted);
+  Game softwareGame(software);
+  if (!scriptedGame.InitGame()) return 1;
+  if (!softwareGame.InitGame()) {
+    std::cerr << "game_bench: the offscreen SDL backend did not start: " << software.LastError() << "\n";
+    return 1;
+  }
+  Target targets[] = {{"scripted", scriptedGame, &scripted}, {"software", softwareGame, nullptr}};
+  targets[0].Forget();
+  for (Target& target : targets) Register(target);
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
