@@ -161,6 +161,9 @@ class Framework {
   virtual int Rand(int min, int max) { return random_.Rand(min, max); }
   virtual void SeedRnd(int seed) { random_.Seed(seed); }
 
+  // Why the last Graphics or CreateTimer failed, when the backend knows.
+  virtual std::string FailureReason() const { return {}; }
+
   // The drawing state, for backends and tests.
   int ColorRed() const { return red_; }
   int ColorGreen() const { return green_; }

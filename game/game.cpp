@@ -5,8 +5,8 @@
 
 namespace {
 
-bool Fail(const std::string& what) {
-  std::cerr << "Vorbel#67: " << what << "\n";
+bool Fail(const std::string& what, const std::string& reason = {}) {
+  std::cerr << "Vorbel#67: " << what << (reason.empty() ? "" : ": " + reason) << "\n";
   return false;
 }
 
@@ -19,7 +19,7 @@ std::string FullPath(const std::string& url) {
 
 bool Game::InitGame() {
   FrameTimer = fw.CreateTimer(60);
-  if (!FrameTimer) return Fail("cannot start the frame timer");
+  if (!FrameTimer) return Fail("cannot start the frame timer", fw.FailureReason());
   fw.SeedRnd(fw.Millisecs());
   ParticleList.clear();
   fw.AutoMidHandle(true);
@@ -33,7 +33,7 @@ bool Game::InitGame() {
   FontLarge = fw.LoadImageFont("font\\comic.ttf", 50, SMOOTHFONT);
   LoadHighscores();
   // The window opens only once every file has been read.
-  if (!fw.Graphics(300, 300, 0, 60, 0)) return Fail("cannot open the window");
+  if (!fw.Graphics(300, 300, 0, 60, 0)) return Fail("cannot open the window", fw.FailureReason());
   // The built-in font is still current: the hit boxes follow its 8 by 16 measures.
   CreateButtons();
   fw.SetBlend(ALPHABLEND);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -37,7 +38,7 @@ std::shared_ptr<Image> FilledImage(int width, int height, const std::vector<std:
 
 class OffscreenTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(sdl_.Graphics(kSide, kSide, 0, 60, 0)) << sdl_.LastError(); }
+  void SetUp() override { ASSERT_TRUE(sdl_.Graphics(kSide, kSide, 0, 60, 0)) << sdl_.FailureReason(); }
 
   std::set<Pixel> LitPixels() {
     std::set<Pixel> lit;
@@ -103,6 +104,22 @@ TEST_F(OffscreenTest, HandleLiesOnThePosition) {
   for (int y = 8; y < 12; ++y)
     for (int x = 8; x < 12; ++x) expected.insert({x, y});
   EXPECT_EQ(LitPixels(), expected);
+}
+
+TEST_F(OffscreenTest, FractionalPositionsRoundDownOnBothSidesOfTheEdge) {
+  const auto image = FilledImage(2, 1, {{255, 255, 255, 255}});
+  const std::pair<float, std::set<Pixel>> cases[] = {
+      {3.0f, {{3, 3}, {4, 3}}},
+      {3.7f, {{3, 3}, {4, 3}}},
+      {-0.5f, {{0, 3}}},
+      {-1.5f, {}},
+  };
+  for (const auto& [x, expected] : cases) {
+    SCOPED_TRACE(x);
+    sdl_.Cls();
+    sdl_.DrawImage(image, x, 3.5f, 0);
+    EXPECT_EQ(LitPixels(), expected);
+  }
 }
 
 TEST_F(OffscreenTest, DrawsTheAskedFrameOnly) {
@@ -385,6 +402,15 @@ TEST(SdlTimerTest, CreateTimerRefusesRatesWithoutAWholeMillisecond) {
   SdlFramework sdl(SdlTarget::kOffscreen);
   EXPECT_EQ(sdl.CreateTimer(0), nullptr);
   EXPECT_EQ(sdl.CreateTimer(1001), nullptr);
+}
+
+TEST(SdlWorkingFolderTest, BecomesTheExecutablesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path saved = fs::current_path();
+  fs::current_path("/");
+  EXPECT_TRUE(SetWorkingFolderToExecutable());
+  EXPECT_EQ(fs::current_path(), fs::read_symlink("/proc/self/exe").parent_path());
+  fs::current_path(saved);
 }
 
 TEST(FrameTimerTest, PeriodIsTruncatedToWholeMilliseconds) {

@@ -42,6 +42,19 @@ DrawMode DrawModeFor(int blend) {
   }
 }
 
+// Without a display SDL falls back to drivers whose windows nobody sees; a
+// game that runs there unseen is worse than one that says it cannot start.
+bool ShowsWindows(const char* videoDriver) {
+  return videoDriver && SDL_strcmp(videoDriver, "offscreen") != 0 && SDL_strcmp(videoDriver, "dummy") != 0;
+}
+
+// The software renderer cuts positions toward zero, which would move whatever
+// starts left of or above the window's edge by a pixel; down is the same way
+// on both sides.
+float PixelEdge(float position) {
+  return std::floor(position);
+}
+
 uint8_t ColorComponent(int value) {
   return uint8_t(std::clamp(value, 0, 255));
 }
@@ -118,6 +131,10 @@ bool SdlFramework::Graphics(int width, int height, int depth, int, int) {
       }
       videoStarted_ = true;
     }
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+      error_ = "no display to open a window on";
+      return false;
+    }
     const Uint32 flags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
     window_ = SDL_CreateWindow(appTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -160,7 +177,8 @@ void SdlFramework::DrawImage(const TImage& image, float x, float y, int frame) {
   SDL_SetTextureColorMod(texture, ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
                          ColorComponent(ColorBlue()));
   const SDL_Rect source{0, frame * image->height, image->width, image->height};
-  const SDL_FRect destination{x - image->handleX, y - image->handleY, float(image->width), float(image->height)};
+  const SDL_FRect destination{PixelEdge(x - image->handleX), PixelEdge(y - image->handleY), float(image->width),
+                              float(image->height)};
   SDL_RenderCopyF(renderer_.get(), texture, &source, &destination);
 }
 
@@ -179,7 +197,8 @@ void SdlFramework::DrawText(const std::string& text, float x, float y) {
     if (!glyph.present) continue;
     const SDL_Rect& place = (*atlas.places)[code];
     if (place.w > 0) {
-      const SDL_FRect destination{pen + glyph.left, y + glyph.top, float(place.w), float(place.h)};
+      const SDL_FRect destination{PixelEdge(pen + glyph.left), PixelEdge(y + glyph.top), float(place.w),
+                                  float(place.h)};
       SDL_RenderCopyF(renderer_.get(), atlas.texture, &place, &destination);
     }
     pen += glyph.advance;
@@ -188,6 +207,9 @@ void SdlFramework::DrawText(const std::string& text, float x, float y) {
 
 // Our own line stepping, so the last pixel is left out exactly when asked.
 void SdlFramework::DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) {
+  constexpr float kFarthest = 1 << 20;  // keeps the stepping in int and its points few
+  for (float coordinate : {x, y, x2, y2})
+    if (!(std::abs(coordinate) < kFarthest)) return;
   if (!renderer_) return;
   int fromX = int(std::floor(x)), fromY = int(std::floor(y));
   const int toX = int(std::floor(x2)), toY = int(std::floor(y2));

@@ -43,7 +43,7 @@ class SdlFramework : public Framework {
   // A back-buffer pixel as 0xRRGGBB; 0 outside the buffer or before Graphics.
   uint32_t ReadPixel(int x, int y);
   // Why the last Graphics or CreateTimer failed, in SDL's words.
-  const std::string& LastError() const { return error_; }
+  std::string FailureReason() const override { return error_; }
 
  protected:
   void PumpEvents() override;
