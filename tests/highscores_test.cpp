@@ -282,12 +282,17 @@ TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
 }
 
 TEST_F(HighscoresTest, FolderWithoutWriteAccessIsAnUnwritableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::permissions(".", fs::perms(0555));
-  const std::string warning = Load();
+  // Root writes into any folder, so the start-up runs as an ordinary user in a child process.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        game.LoadHighscores();
+        std::_Exit(game.HighscoreScores == kDefaultScores && !fs::exists("Highscore.dat") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "cannot save the highscores to .*Highscore.dat: Permission denied");
   fs::permissions(".", fs::perms(0755));
-  ExpectWarning(warning, EACCES);
-  EXPECT_EQ(game.HighscoreScores, kDefaultScores);
 }
 
 // Entries named after their place, so every move shows.

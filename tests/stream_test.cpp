@@ -202,11 +202,17 @@ TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
 }
 
 TEST_F(StreamTest, FolderWithoutWriteAccessRefusesTheTemporaryFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::create_directory("locked");
   fs::permissions("locked", fs::perms(0555));
-  EXPECT_FALSE(WriteStream("locked/t.dat"));
-  EXPECT_EQ(LastStreamError(), std::strerror(EACCES));
+  // Root writes into any folder, so the open runs as an ordinary user in a child process.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        const bool refused = !WriteStream("locked/t.dat") && LastStreamError() == std::strerror(EACCES);
+        std::_Exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StreamTest, OperationsOnNoStreamDoNothing) {
