@@ -27,7 +27,7 @@ ctest --preset sanitize -j "$jobs" -LE 'e2e|bench' --timeout 900
 
 if [ -x fuzz/run.sh ]; then
   echo "== Fuzzing"
-  fuzz/run.sh 100000
+  FUZZ_WORKERS=$jobs fuzz/run.sh 100000
 fi
 
 echo "== Build and full suite"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -22,6 +22,8 @@ namespace {
 // 60 frames a second of 16 ms each: one hour.
 constexpr int kHourOfFrames = 225000;
 constexpr size_t kSparkBound = 1000;
+// The key for each arrow direction: left, right, up, down.
+constexpr std::array<int, 4> kArrowKeys = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
 
 // VORBEL_SOAK_FRAMES shortens or lengthens the soak.
 int SoakFrames() {
@@ -37,7 +39,7 @@ struct Table {
 
 void PrintTo(const Table& table, std::ostream* os) {
   for (int i = 0; i < kHighscoreCount; ++i)
-    *os << "\n  " << i + 1 << ". \"" << ::testing::PrintToString(table.names[i]) << "\" " << table.scores[i];
+    *os << "\n  " << i + 1 << ". " << ::testing::PrintToString(table.names[i]) << " " << table.scores[i];
 }
 
 // The table as the file gives it back: a CR typed into a name is saved but
@@ -151,8 +153,8 @@ class Soak {
           if (Chance(0.2)) {
             // Mostly letters, a Backspace now and then to keep the name short, and any code at all.
             const int code = g.PlayerName.size() > 12 || Chance(0.1) ? KEY_BACKSPACE
-                             : Chance(0.2)                             ? Between(0, 300)
-                                                                       : Between('A', 'z');
+                             : Chance(0.2)                           ? Between(0, 300)
+                                                                     : Between('A', 'z');
             fw_->TypeCode(code);
           }
           if (Chance(0.01)) ClickInside(g.ButtonEnterHighscore);
@@ -168,35 +170,40 @@ class Soak {
 
   // Input that has nothing to do with the screen shown.
   void NoiseInput() {
-    if (Chance(0.01)) {
+    // Rare enough to leave play possible: a stray arrow key costs a second and postpones the next arrow.
+    if (Chance(0.002)) {
       // Any key but Escape, which ends the program; that comes rarely, below.
-      int key = Chance(0.5) ? Between(KEY_LEFT, KEY_DOWN) : Between(0, 255);
+      int key = Chance(0.25) ? Between(KEY_LEFT, KEY_DOWN) : Between(0, 255);
       if (key == KEY_ESCAPE) key = KEY_UP;
       fw_->PressKey(key);
     }
-    if (Chance(0.02)) fw_->TypeCode(Between(0, 300));
+    // Every code from 0 to 300 in turn, the ones above 255 included.
+    if (Chance(0.02)) fw_->TypeCode(nextCode_++ % 301);
     if (Chance(0.05)) fw_->MoveMouse(Between(-20, 320), Between(-20, 320));
     if (Chance(0.005)) fw_->Click(Between(-20, 320), Between(-20, 320), Between(1, 3));
     if (Chance(0.0002)) fw_->Input().FocusChange();
-    if (Chance(0.00003)) fw_->PressKey(KEY_ESCAPE);
-    if (Chance(0.00002)) fw_->RequestClose();
+    if (Chance(0.00001)) fw_->PressKey(KEY_ESCAPE);
+    if (Chance(0.00001)) fw_->RequestClose();
   }
 
   // A player of a skill drawn per game: the better, the more often the right
-  // key comes, and the sooner. A game that drags on is given up.
+  // key comes, and the sooner. A game that drags on is given up by pressing a
+  // key every frame, each a second's penalty.
   void Play() {
     Game& g = *game_;
+    if (ClockDiff(fw_->clock, gameStart_) > 5 * 60 * 1000) {
+      fw_->PressKey(kArrowKeys[Between(0, 3)]);
+      return;
+    }
     if (g.ArrowDirection < 0) {
       arrowSeen_ = false;
       return;
     }
     if (!arrowSeen_) {
       arrowSeen_ = true;
-      const bool givingUp = ClockDiff(fw_->clock, gameStart_) > 5 * 60 * 1000;
-      const bool right = !givingUp && Chance(skill_);
+      const bool right = Chance(skill_);
       pressAt_ = ClockAdd(fw_->clock, Between(right ? 20 : 100, right ? int(700 - 600 * skill_) : 1200));
-      pressKey_ = right ? KEY_LEFT + std::array{0, 2, 1, 3}[g.ArrowDirection]
-                        : KEY_LEFT + (std::array{0, 2, 1, 3}[g.ArrowDirection] + Between(1, 3)) % 4;
+      pressKey_ = kArrowKeys[(g.ArrowDirection + (right ? 0 : Between(1, 3))) % 4];
     }
     if (ClockDiff(fw_->clock, pressAt_) >= 0) {
       fw_->PressKey(pressKey_);
@@ -224,6 +231,7 @@ class Soak {
   bool arrowSeen_ = false;
   int32_t pressAt_ = 0;
   int pressKey_ = 0;
+  int nextCode_ = 0;
 };
 
 TEST(Soak, AnHourOfRandomPlayOnEveryScreen) {
