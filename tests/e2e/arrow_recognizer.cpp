@@ -1,6 +1,5 @@
 #include "arrow_recognizer.h"
 
-
 #include <X11/keysym.h>
 #include <png.h>
 

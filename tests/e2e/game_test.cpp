@@ -97,7 +97,9 @@ bool GameTest::MissUntilResults(int maxKeys) {
   return WaitFor(ShowsResults, Milliseconds(500)).has_value();
 }
 
-void GameTest::Pause(Milliseconds duration) { std::this_thread::sleep_for(duration); }
+void GameTest::Pause(Milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 Milliseconds GameTest::Since(Clock::time_point start) {
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);

@@ -1,5 +1,7 @@
 #include "highscore_table.h"
 
+#include <cstdio>
+
 namespace e2e {
 
 std::vector<HighscoreEntry> DefaultTable() {
@@ -29,6 +31,21 @@ std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(score >> shift));
   }
   return bytes;
+}
+
+std::string Readable(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      text += char(byte);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    }
+    if (byte == '\n') text += '\n';
+  }
+  return text;
 }
 
 }  // namespace e2e

@@ -19,5 +19,8 @@ std::vector<HighscoreEntry> DefaultTable();
 std::vector<HighscoreEntry> WithEntry(std::vector<HighscoreEntry> table, const HighscoreEntry& entry);
 // Each record: the name's bytes, CR LF, the score as 32-bit little-endian.
 std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table);
+// The bytes as text for a failure message: printable ASCII as is, the rest as
+// \xNN, a line break after each LF so that a difference shows by line.
+std::string Readable(const std::vector<uint8_t>& bytes);
 
 }  // namespace e2e

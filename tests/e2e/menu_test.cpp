@@ -8,9 +8,13 @@ namespace {
 using MenuTest = GameTest;
 
 // The trail's sparks are tinted red 201 to 255, green 1 to 100, blue 0.
-bool IsSpark(Rgb c) { return c.r >= 120 && c.b == 0 && c.r > c.g; }
+bool IsSpark(Rgb c) {
+  return c.r >= 120 && c.b == 0 && c.r > c.g;
+}
 
-Rect Around(int x, int y, int reach) { return {x - reach, y - reach, x + reach + 1, y + reach + 1}; }
+Rect Around(int x, int y, int reach) {
+  return {x - reach, y - reach, x + reach + 1, y + reach + 1};
+}
 
 // A label's full-coverage pixels carry its colour; its smoothed edges can hit
 // (128, 128, 128) by chance, so a white label may show a few of those.
@@ -110,7 +114,7 @@ TEST_F(MenuTest, FreshFolderGetsTheDefaultHighscoreFile) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   // Written before the window opens.
   ASSERT_TRUE(fs::exists(copy_->HighscoreFile())) << "no Highscore.dat once the window is open";
-  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), FileBytes(DefaultTable()));
+  EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())), Readable(FileBytes(DefaultTable())));
   EXPECT_EQ(fs::file_size(copy_->HighscoreFile()), 108u);
   EscapeEndsGame();
 }

@@ -39,11 +39,18 @@ class Picture {
   std::vector<Rgb> pixels_;
 };
 
-inline bool IsWhite(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }
-inline bool IsHoverGrey(Rgb c) { return c.r == 128 && c.g == 128 && c.b == 128; }
+inline bool IsWhite(Rgb c) {
+  return c.r == 255 && c.g == 255 && c.b == 255;
+}
+inline bool IsHoverGrey(Rgb c) {
+  return c.r == 128 && c.g == 128 && c.b == 128;
+}
 // Text drawn in pure red, as the highscore notice and the miss flash are.
-inline bool IsStrongRed(Rgb c) { return c.r >= 200 && c.g <= 40 && c.b <= 40; }
-inline bool IsStrongGreen(Rgb c) { return c.g >= 150 && c.r <= 40 && c.b <= 40; }
-inline bool IsNotBlack(Rgb c) { return c.r > 40 || c.g > 40 || c.b > 40; }
+inline bool IsStrongRed(Rgb c) {
+  return c.r >= 200 && c.g <= 40 && c.b <= 40;
+}
+inline bool IsStrongGreen(Rgb c) {
+  return c.g >= 150 && c.r <= 40 && c.b <= 40;
+}
 
 }  // namespace e2e

@@ -1,4 +1,6 @@
 // Games played by a bot that watches the window and answers with real keys.
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <iostream>
 #include <thread>
@@ -14,6 +16,8 @@ using std::chrono::duration_cast;
 
 // The rating line starts at the left; its first characters are the bonus.
 constexpr Rect kBonusText{0, 25, 95, 50};
+// The line "Name: " and the typed name on the results screen.
+constexpr Rect kNameLine{10, 188, 300, 210};
 // Where the countdown banner stands, centred on the middle.
 constexpr Rect kBannerArea{0, 110, 300, 190};
 
@@ -31,7 +35,9 @@ int BannerWidth(const Picture& picture) {
   return right < 0 ? 0 : right - left + 1;
 }
 
-void PauseUntil(Clock::time_point when) { std::this_thread::sleep_until(when); }
+void PauseUntil(Clock::time_point when) {
+  std::this_thread::sleep_until(when);
+}
 
 TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
@@ -58,15 +64,19 @@ TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
   EXPECT_GE(cameAfter.count(), 2950);
   EXPECT_LE(cameAfter.count(), 6200);
 
-  const std::optional<Picture> bonus =
-      WaitFor([](const Picture& p) { return p.Count(kBonusText, IsStrongGreen) >= 20; }, Milliseconds(400),
-              Milliseconds(5));
+  const std::optional<Picture> bonus = WaitFor(
+      [](const Picture& p) { return p.Count(kBonusText, IsStrongGreen) >= 20; }, Milliseconds(400), Milliseconds(5));
   EXPECT_TRUE(bonus) << "no green bonus line after the " << ArrowName(sighting->arrow) << " key, sent "
                      << answeredAfter.count() << " ms after the arrow was seen";
   if (bonus) {
     EXPECT_EQ(Recognize(*bonus), Arrow::NoArrow) << "the arrow stayed after the right key";
+    EXPECT_EQ(bonus->Count(kMissFlash, IsStrongRed), 0) << "the right key flashed a miss";
   }
 
+  x_->PressKey(XK_Left);
+  EXPECT_TRUE(WaitFor([](const Picture& p) { return p.Count(kMissFlash, IsStrongRed) >= 20; }, Milliseconds(300),
+                      Milliseconds(5)))
+      << "no red miss flash after an arrow key with no arrow on show";
   ASSERT_TRUE(MissUntilResults(40)) << "no results screen after 40 wrong keys";
   const Picture results = Grab();
   EXPECT_EQ(Recognize(results), Arrow::NoArrow) << "the results screen still shows an arrow";
@@ -76,7 +86,7 @@ TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
   x_->Click(CentreX(kBackBox), CentreY(kBackBox));
   ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(2000))) << "no menu after BACK";
   EscapeEndsGame();
-  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), FileBytes(DefaultTable()));
+  EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())), Readable(FileBytes(DefaultTable())));
 }
 
 TEST_F(PlayTest, SlowAnswersEnterTheTableUnderATypedName) {
@@ -90,21 +100,26 @@ TEST_F(PlayTest, SlowAnswersEnterTheTableUnderATypedName) {
     PauseUntil(sighting->when + Milliseconds(450));
     ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
     x_->PressKey(ArrowKeysym(sighting->arrow));
-    const std::optional<Picture> gone =
-        WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, Milliseconds(300), Milliseconds(5));
+    const std::optional<Picture> gone = WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; },
+                                                Milliseconds(300), Milliseconds(5));
     ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
     ++hits;
     EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
   }
 
   ASSERT_TRUE(MissUntilResults(30)) << "no results screen after 30 wrong keys";
-  ASSERT_TRUE(WaitFor(ShowsNewHighscore, Milliseconds(1000))) << hits << " points and no \"New Highscore!\"";
+  const std::optional<Picture> asked = WaitFor(ShowsNewHighscore, Milliseconds(1000));
+  ASSERT_TRUE(asked) << hits << " points and no \"New Highscore!\"";
   x_->TypeText("Bot");
-  Pause(Milliseconds(200));
+  // The typed name shows after "Name: ".
+  EXPECT_TRUE(WaitFor([&](const Picture& p) { return p.Count(kNameLine, IsWhite) > asked->Count(kNameLine, IsWhite); },
+                      Milliseconds(500)))
+      << "the typed name does not show";
   x_->Click(CentreX(kEnterHighscoreBox), CentreY(kEnterHighscoreBox));
   ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after the click on HIGHSCORE";
 
-  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), FileBytes(WithEntry(DefaultTable(), {"Bot", hits})))
+  EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())),
+            Readable(FileBytes(WithEntry(DefaultTable(), {"Bot", hits}))))
       << "after " << hits << " hits";
   EscapeEndsGame();
 }
@@ -123,8 +138,8 @@ TEST_F(PlayTest, UnansweredArrowStaysUntilTenSecondsHaveDrained) {
       break;
     }
     const Arrow shown = Recognize(picture);
-    ASSERT_EQ(shown, sighting->arrow) << "the " << ArrowName(sighting->arrow) << " arrow became "
-                                      << ArrowName(shown) << " after " << Since(sighting->when).count() << " ms";
+    ASSERT_EQ(shown, sighting->arrow) << "the " << ArrowName(sighting->arrow) << " arrow became " << ArrowName(shown)
+                                      << " after " << Since(sighting->when).count() << " ms";
     Pause(Milliseconds(10));
   }
   ASSERT_TRUE(drained) << "no results screen 13 s after the arrow came";

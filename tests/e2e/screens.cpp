@@ -4,7 +4,9 @@ namespace e2e {
 
 namespace {
 
-bool IsLabel(Rgb c) { return IsWhite(c) || IsHoverGrey(c); }
+bool IsLabel(Rgb c) {
+  return IsWhite(c) || IsHoverGrey(c);
+}
 
 // The white line across the results screen from (10, 135) to (210, 135).
 bool HasResultsRule(const Picture& picture) {

@@ -15,8 +15,12 @@ constexpr Rect kEnterHighscoreBox{11, 251, 154, 282};
 constexpr Rect kBackBox{11, 251, 74, 282};
 
 // A point well inside a box.
-inline int CentreX(const Rect& box) { return (box.left + box.right) / 2; }
-inline int CentreY(const Rect& box) { return (box.top + box.bottom) / 2; }
+inline int CentreX(const Rect& box) {
+  return (box.left + box.right) / 2;
+}
+inline int CentreY(const Rect& box) {
+  return (box.top + box.bottom) / 2;
+}
 
 // Where the menu's title and the labels of its buttons are drawn.
 constexpr Rect kTitleText{10, 10, 290, 75};
@@ -25,9 +29,9 @@ constexpr Rect kMultiplayerText{10, 150, 290, 190};
 constexpr Rect kHighscoreText{10, 200, 290, 240};
 constexpr Rect kExitText{10, 250, 290, 290};
 
-// Lines of the play screen: the result of the last key, the miss flash.
-constexpr Rect kResultLine{0, 25, 300, 50};
-constexpr Rect kMissFlash{0, 50, 300, 80};
+// The start of the miss flash "-00:01" on the play screen, left of where
+// the sparks of a hit fly.
+constexpr Rect kMissFlash{0, 52, 100, 80};
 // The notice of a new highscore on the results screen.
 constexpr Rect kNewHighscoreNotice{10, 170, 150, 188};
 

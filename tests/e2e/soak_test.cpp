@@ -1,5 +1,6 @@
 // Two minutes of games in one window, played with random keys, while the
 // game's resident memory is watched.
+#include <array>
 #include <iostream>
 #include <random>
 

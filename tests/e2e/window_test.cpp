@@ -5,6 +5,7 @@
 #include <random>
 
 #include "game_test.h"
+#include "highscore_table.h"
 
 namespace e2e {
 namespace {
@@ -25,6 +26,14 @@ TEST_F(WindowTest, CaptionAndClientArea) {
 
 TEST_F(WindowTest, EscapeEndsWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  EscapeEndsGame();
+}
+
+TEST_F(WindowTest, EscapeDuringTheCountdownEndsWithCodeZero) {
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  StartGame();
+  Pause(Milliseconds(1000));
+  ASSERT_FALSE(ShowsMenu(Grab())) << "no game started";
   EscapeEndsGame();
 }
 
@@ -59,7 +68,7 @@ TEST_F(WindowTest, DamagedHighscoreFileStillStarts) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
   EscapeEndsGame();
   // Nothing was saved, so the file stays as it was found.
-  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), damaged);
+  EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())), Readable(damaged));
 }
 
 }  // namespace

@@ -16,9 +16,13 @@ namespace {
 
 // The default handler ends the test process; a window that the game closed
 // while we looked at it is an expected event, not a reason to die.
-int RecordXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
 
-void Sleep(Milliseconds duration) { std::this_thread::sleep_for(duration); }
+void Sleep(Milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 int MaskShift(unsigned long mask) {
   int shift = 0;
@@ -53,7 +57,12 @@ std::unique_ptr<XDriver> XDriver::Connect(std::string* error) {
     return nullptr;
   }
   auto connection = std::make_unique<Connection>();
-  connection->display = XOpenDisplay(name);
+  // Xvfb resets a connection made within a millisecond of another client
+  // leaving; a second try a little later gets through.
+  for (int attempt = 0; attempt < 50 && connection->display == nullptr; ++attempt) {
+    if (attempt > 0) Sleep(Milliseconds(10));
+    connection->display = XOpenDisplay(name);
+  }
   if (connection->display == nullptr) {
     *error = std::string("cannot open the X display ") + name;
     return nullptr;
@@ -63,7 +72,7 @@ std::unique_ptr<XDriver> XDriver::Connect(std::string* error) {
     *error = std::string("the X server on ") + name + " has no XTest extension";
     return nullptr;
   }
-  XSetErrorHandler(RecordXError);
+  XSetErrorHandler(IgnoreXError);
   connection->root = DefaultRootWindow(connection->display);
   return std::unique_ptr<XDriver>(new XDriver(std::move(connection)));
 }
@@ -72,7 +81,9 @@ XDriver::XDriver(std::unique_ptr<Connection> connection) : connection_(std::move
 
 XDriver::~XDriver() = default;
 
-void XDriver::Flush() { XSync(connection_->display, False); }
+void XDriver::Flush() {
+  XSync(connection_->display, False);
+}
 
 namespace {
 
@@ -84,8 +95,8 @@ std::string WindowCaption(Display* display, Window window) {
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
   std::string caption;
-  if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &remaining,
-                         &data) == Success &&
+  if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) ==
+          Success &&
       data != nullptr && type == utf8 && format == 8) {
     caption.assign(reinterpret_cast<const char*>(data), count);
   }
@@ -149,17 +160,14 @@ bool XDriver::WaitForWindow(const std::string& caption, pid_t pid, Milliseconds 
   return false;
 }
 
-std::string XDriver::Caption() { return WindowCaption(connection_->display, connection_->window); }
+std::string XDriver::Caption() {
+  return WindowCaption(connection_->display, connection_->window);
+}
 
 Size XDriver::ClientSize() {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(connection_->display, connection_->window, &attributes)) return {};
   return {attributes.width, attributes.height};
-}
-
-bool XDriver::WindowExists() {
-  XWindowAttributes attributes{};
-  return XGetWindowAttributes(connection_->display, connection_->window, &attributes) != 0;
 }
 
 void XDriver::Focus() {
@@ -233,8 +241,8 @@ Picture XDriver::Grab() {
   Display* display = connection_->display;
   const Size size = ClientSize();
   if (size.width <= 0 || size.height <= 0) return {};
-  XImage* image = XGetImage(display, connection_->window, 0, 0, unsigned(size.width), unsigned(size.height), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, connection_->window, 0, 0, unsigned(size.width), unsigned(size.height), AllPlanes, ZPixmap);
   if (image == nullptr) return {};
   std::vector<Rgb> pixels(size_t(size.width) * size.height);
   const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&

@@ -36,8 +36,6 @@ class XDriver {
   std::string Caption();
   // The client area, in window pixels.
   Size ClientSize();
-  // Whether the selected window still exists.
-  bool WindowExists();
 
   // Keyboard input goes to the selected window from now on.
   void Focus();
