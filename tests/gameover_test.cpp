@@ -13,28 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-// A text as it reached the screen: where, in which font and colour.
-struct Drawn {
-  std::string text;
-  float x, y;
-  const ImageFont* font;
-  int red, green, blue;
-  bool operator==(const Drawn&) const = default;
-};
-
-void PrintTo(const Drawn& d, std::ostream* os) {
-  *os << '"' << d.text << "\" at (" << d.x << ", " << d.y << ") font " << d.font << " colour (" << d.red << ", "
-      << d.green << ", " << d.blue << ")";
-}
-
-std::vector<Drawn> TextsDrawn(const ScriptedFramework& fw) {
-  std::vector<Drawn> drawn;
-  for (const Call& call : fw.calls)
-    if (call.kind == Call::kText)
-      drawn.push_back({call.text, call.x, call.y, call.font, call.red, call.green, call.blue});
-  return drawn;
-}
-
 // The red level of the name prompt in the calls recorded, or -1 when it was not drawn.
 int PromptLevel(const ScriptedFramework& fw) {
   const Call* prompt = fw.FindText("Namen eingeben!");

@@ -10,27 +10,6 @@
 
 namespace {
 
-struct Drawn {
-  std::string text;
-  float x, y;
-  const ImageFont* font;
-  int red, green, blue;
-  bool operator==(const Drawn&) const = default;
-};
-
-void PrintTo(const Drawn& d, std::ostream* os) {
-  *os << '"' << d.text << "\" at (" << d.x << ", " << d.y << ") font " << d.font << " colour (" << d.red << ", "
-      << d.green << ", " << d.blue << ")";
-}
-
-std::vector<Drawn> TextsDrawn(const ScriptedFramework& fw) {
-  std::vector<Drawn> drawn;
-  for (const Call& call : fw.calls)
-    if (call.kind == Call::kText)
-      drawn.push_back({call.text, call.x, call.y, call.font, call.red, call.green, call.blue});
-  return drawn;
-}
-
 constexpr int kOnBackX = 20, kOnBackY = 260;
 
 class HighscoreScreenTest : public GameTest {

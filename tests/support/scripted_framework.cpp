@@ -183,3 +183,16 @@ void ScriptedFramework::FlushMouse() {
 int ScriptedFramework::CountCalls(Call::Kind kind) const {
   return int(std::count_if(calls.begin(), calls.end(), [kind](const Call& call) { return call.kind == kind; }));
 }
+
+void PrintTo(const Drawn& d, std::ostream* os) {
+  *os << '"' << d.text << "\" at (" << d.x << ", " << d.y << ") font " << d.font << " colour (" << d.red << ", "
+      << d.green << ", " << d.blue << ")";
+}
+
+std::vector<Drawn> TextsDrawn(const ScriptedFramework& fw) {
+  std::vector<Drawn> drawn;
+  for (const Call& call : fw.calls)
+    if (call.kind == Call::kText)
+      drawn.push_back({call.text, call.x, call.y, call.font, call.red, call.green, call.blue});
+  return drawn;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,3 +114,16 @@ class ScriptedFramework : public Framework {
  private:
   Call Current(Call::Kind kind) const;
 };
+
+// A text as it reached the screen: where, in which font and colour.
+struct Drawn {
+  std::string text;
+  float x, y;
+  const ImageFont* font;
+  int red, green, blue;
+  bool operator==(const Drawn&) const = default;
+};
+void PrintTo(const Drawn& drawn, std::ostream* os);
+
+// The texts drawn among the recorded calls, in order.
+std::vector<Drawn> TextsDrawn(const ScriptedFramework& fw);
