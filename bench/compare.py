@@ -1,11 +1,23 @@
 #!/usr/bin/env python3
-"""Runs the real game and the floor (a window that only clears and presents)
-side by side, interleaved, and compares CPU time, start-up time, peak memory
-and frame rate. Needs the build's bin/vorbel67, bin/floor_window and the tools
-in bench/ (present_log.so, map_probe, autoplay); starts its own Xvfb when
-DISPLAY is unset.
+"""Runs the real game and the floor (a window that only clears and presents,
+paced and rendered as the game is) interleaved under X, and compares them:
+CPU time per second of steady running, start-up time to the mapped window,
+peak resident memory and frames per second.
 
     bench/compare.py [--build BUILD_DIR] [--rounds 3] [--warm-up 2] [--window 10]
+                     [--no-play] [--together] [--opengl-floor]
+
+The game runs in its menu with the pointer in the window (two trail sparks a
+frame) and, when the autoplay tool was built, in a play where every arrow is
+answered at once (bursts of 16 sparks). Each round runs every program once,
+starting with another one each round. With --together each game run has a floor
+running beside it over the same seconds, so both see the same load on the
+machine. With --opengl-floor the floor also runs on SDL's OpenGL renderer, to
+show what the game's choice of SDL's own software renderer saves.
+
+Needs the build's bin/vorbel67 and bin/floor_window and, in BUILD_DIR/bench,
+present_log.so (frame times), map_probe (start-up) and autoplay; xdotool; starts
+its own Xvfb when DISPLAY is unset. Exit code 1 when a target is missed.
 """
 
 import argparse
@@ -24,7 +36,7 @@ FLOOR_CAPTION = "floor_window"
 # Where the pointer rests in the menu: over no button, so the trail is drawn there.
 POINTER = (150, 60)
 FRAME_RATE = 1000 / 16
-TARGETS = {"cpu": 1.5, "startup": 1.5, "memory": 2.0}
+TARGETS = (("CPU", "cpu_ms_per_s", 1.5), ("start-up", "startup_ms", 1.5), ("peak memory", "peak_mb", 2.0))
 FPS_TOLERANCE = 0.002
 
 
@@ -76,79 +88,116 @@ def game_copy(build, root):
     return folder
 
 
-def run_once(kind, args, tools, game_folder, work, xvfb_pid):
-    """One run: start, wait for the window, warm up, measure a window of steady running, end."""
-    if kind == "floor":
-        command, caption, warm_up = [tools["floor"]], FLOOR_CAPTION, args.warm_up
-    else:
-        command, caption = [os.path.join(game_folder, "vorbel67")], GAME_CAPTION
+class Run:
+    """One program under measurement, from its start to its end."""
+
+    def __init__(self, kind, context, tag):
+        self.kind = kind
+        self.context = context
+        tools = context["tools"]
+        if kind == "floor":
+            self.command, self.caption = [tools["floor"]], FLOOR_CAPTION
+        elif kind == "floor_gl":
+            self.command, self.caption = [tools["floor"], "0", "opengl"], FLOOR_CAPTION
+        else:
+            self.command, self.caption = [os.path.join(context["game_folder"], "vorbel67")], GAME_CAPTION
         # A play starts with three seconds of countdown before the first arrow.
-        warm_up = args.warm_up + (3 if kind == "play" else 0)
-    log = os.path.join(work, f"{kind}-presents.bin")
-    env = dict(os.environ, LD_PRELOAD=tools["present_log"], PRESENT_LOG=log)
+        self.warm_up = context["warm_up"] + (3 if kind == "play" else 0)
+        self.log = os.path.join(context["work"], f"{tag}-presents.bin")
+        self.player = None
 
-    probe = subprocess.Popen([tools["map_probe"], caption, "20"], stdout=subprocess.PIPE, text=True)
-    if probe.stdout.readline().strip() != "ready":
-        sys.exit("compare: map_probe did not start")
-    with open(os.path.join(work, f"{kind}-stderr.txt"), "w") as err:
-        started = monotonic_ns()
-        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=err,
-                                   cwd=os.path.dirname(command[0]))
-    line = probe.stdout.readline().split()
-    probe.wait()
-    if len(line) != 4 or line[0] != "mapped":
-        process.kill()
-        sys.exit(f"compare: no window for {kind}")
-    window, mapped = line[1], int(line[2])
-    if int(line[3]) not in (0, process.pid):
-        sys.exit(f"compare: the {caption} window belongs to another process")
+    def launch(self):
+        """Starts the program and waits until its window is mapped."""
+        tools = self.context["tools"]
+        probe = subprocess.Popen([tools["map_probe"], self.caption, "20"], stdout=subprocess.PIPE, text=True)
+        if probe.stdout.readline().strip() != "ready":
+            sys.exit("compare: map_probe did not start")
+        env = dict(os.environ, LD_PRELOAD=tools["present_log"], PRESENT_LOG=self.log)
+        with open(os.path.join(self.context["work"], f"{self.kind}-stderr.txt"), "w") as err:
+            self.started = monotonic_ns()
+            self.process = subprocess.Popen(self.command, env=env, stdout=subprocess.DEVNULL, stderr=err,
+                                            cwd=os.path.dirname(self.command[0]))
+        line = probe.stdout.readline().split()
+        probe.wait()
+        if len(line) != 4 or line[0] != "mapped":
+            self.process.kill()
+            sys.exit(f"compare: no window for {self.kind}")
+        if int(line[3]) not in (0, self.process.pid):
+            sys.exit(f"compare: the {self.caption} window belongs to another process")
+        self.window, self.mapped = line[1], int(line[2])
 
-    player = None
-    if kind == "play":
-        player = subprocess.Popen([tools["autoplay"], game_folder, str(process.pid),
-                                   str(warm_up + args.window + 1)], stdout=subprocess.PIPE, text=True)
-    else:
-        subprocess.run(["xdotool", "mousemove", "--window", window, *map(str, POINTER)], check=True)
+    def engage(self, duration):
+        """Moves the pointer into the window, or starts the player for a play."""
+        if self.kind == "play":
+            self.player = subprocess.Popen([self.context["tools"]["autoplay"], self.context["game_folder"],
+                                            str(self.process.pid), str(duration)], stdout=subprocess.PIPE, text=True)
+            return
+        moved = subprocess.run(["xdotool", "mousemove", "--window", self.window, *map(str, POINTER)])
+        if moved.returncode != 0:
+            print(f"compare: the pointer could not be moved into the {self.kind} window", file=sys.stderr)
 
-    time.sleep(max(0, (mapped + warm_up * 1e9 - monotonic_ns()) / 1e9))
-    first_cpu, first_time = cpu_ns(process.pid), monotonic_ns()
+    def move_aside(self):
+        """Out of the way of a game window centred on the screen."""
+        subprocess.run(["xdotool", "windowmove", self.window, "0", "0"])
+
+    def finish(self, cpu, times, server):
+        """Ends the program and works out its figures over the measured seconds."""
+        peak_kb = status_kb(self.process.pid, "VmHWM")
+        if self.process.poll() is not None:
+            sys.exit(f"compare: {self.kind} ended during the measurement")
+        note = self.player.communicate()[0].strip() if self.player else ""
+        # SDL turns SIGTERM into a quit request: both programs end their loop and exit normally.
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            sys.exit(f"compare: {self.kind} did not end on SIGTERM")
+        if code != 0:
+            sys.exit(f"compare: {self.kind} exited with {code}")
+
+        with open(self.log, "rb") as f:
+            data = f.read()
+        presents = [int.from_bytes(data[i:i + 8], "little", signed=True) for i in range(0, len(data), 8)]
+        inside = [t for t in presents if times[0] <= t <= times[1]]
+        span = (times[1] - times[0]) / 1e9
+        fps = (len(inside) - 1) / ((inside[-1] - inside[0]) / 1e9) if len(inside) > 1 else 0.0
+        return {
+            "cpu_ms_per_s": (cpu[1] - cpu[0]) / 1e6 / span,
+            "startup_ms": (self.mapped - self.started) / 1e6,
+            "peak_mb": peak_kb / 1024,
+            "fps": fps,
+            "frames": len(inside),
+            "span_s": span,
+            "xvfb_ms_per_s": (server[1] - server[0]) / 1e6 / span,
+            "note": note,
+        }
+
+
+def measure(runs, context):
+    """Warms up, then measures every run over the same seconds, then ends them."""
+    window = context["window"]
+    xvfb_pid = context["xvfb_pid"]
+    for run in runs:
+        run.engage(run.warm_up + window + 1)
+    start = max(run.mapped + run.warm_up * 1e9 for run in runs)
+    time.sleep(max(0, (start - monotonic_ns()) / 1e9))
+    first = [cpu_ns(run.process.pid) for run in runs]
+    first_time = monotonic_ns()
     first_server = cpu_ns(xvfb_pid) if xvfb_pid else 0
-    time.sleep(args.window)
-    last_cpu, last_time = cpu_ns(process.pid), monotonic_ns()
+    time.sleep(window)
+    last = [cpu_ns(run.process.pid) for run in runs]
+    last_time = monotonic_ns()
     last_server = cpu_ns(xvfb_pid) if xvfb_pid else 0
-    peak_kb = status_kb(process.pid, "VmHWM")
-    if process.poll() is not None:
-        sys.exit(f"compare: {kind} ended during the measurement")
+    return [run.finish((first[i], last[i]), (first_time, last_time), (first_server, last_server))
+            for i, run in enumerate(runs)]
 
-    answered = ""
-    if player:
-        answered = player.communicate()[0].strip()
-    # SDL turns SIGTERM into a quit request: both programs end their loop and exit normally.
-    process.send_signal(signal.SIGTERM)
-    try:
-        code = process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        sys.exit(f"compare: {kind} did not end on SIGTERM")
-    if code != 0:
-        sys.exit(f"compare: {kind} exited with {code}")
 
-    with open(log, "rb") as f:
-        data = f.read()
-    times = [int.from_bytes(data[i:i + 8], "little", signed=True) for i in range(0, len(data), 8)]
-    inside = [t for t in times if first_time <= t <= last_time]
-    span = (last_time - first_time) / 1e9
-    fps = (len(inside) - 1) / ((inside[-1] - inside[0]) / 1e9) if len(inside) > 1 else 0.0
-    return {
-        "cpu_ms_per_s": (last_cpu - first_cpu) / 1e6 / span,
-        "startup_ms": (mapped - started) / 1e6,
-        "peak_mb": peak_kb / 1024,
-        "fps": fps,
-        "frames": len(inside),
-        "span_s": span,
-        "xvfb_ms_per_s": (last_server - first_server) / 1e6 / span,
-        "note": answered,
-    }
+def show(round_number, label, result):
+    print(f"round {round_number + 1} {label:13}: cpu {result['cpu_ms_per_s']:6.2f} ms/s, "
+          f"start-up {result['startup_ms']:6.1f} ms, peak {result['peak_mb']:5.1f} MB, "
+          f"{result['fps']:.4f} fps ({result['frames']} frames in {result['span_s']:.2f} s), "
+          f"Xvfb {result['xvfb_ms_per_s']:.2f} ms/s {result['note']}", flush=True)
 
 
 def main():
@@ -156,9 +205,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(os.path.dirname(here), "build"))
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--warm-up", type=float, default=2.0)
-    parser.add_argument("--window", type=float, default=10.0)
+    parser.add_argument("--warm-up", type=float, default=2.0, help="seconds after the window is mapped")
+    parser.add_argument("--window", type=float, default=10.0, help="seconds measured")
     parser.add_argument("--no-play", action="store_true", help="measure the game in its menu only")
+    parser.add_argument("--together", action="store_true", help="run a floor beside each game run")
+    parser.add_argument("--opengl-floor", action="store_true", help="also run the floor on SDL's OpenGL renderer")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -171,10 +222,10 @@ def main():
     for name in ("floor", "present_log", "map_probe"):
         if not os.path.exists(tools[name]):
             sys.exit(f"compare: {tools[name]} is missing; build the targets of bench/ first")
-    kinds = ["floor", "menu"]
+    games = ["menu"]
     if not args.no_play:
         if os.path.exists(tools["autoplay"]):
-            kinds.append("play")
+            games.append("play")
         else:
             print("compare: no autoplay tool, the play is left out", file=sys.stderr)
 
@@ -184,19 +235,47 @@ def main():
         os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="vorbel-compare-")
     try:
-        game_folder = game_copy(build, work)
-        results = {kind: [] for kind in kinds}
+        context = {"tools": tools, "game_folder": game_copy(build, work), "work": work, "warm_up": args.warm_up,
+                   "window": args.window, "xvfb_pid": xvfb.pid if xvfb else None}
+        # Results by game kind: the game's runs, and the floor runs it is compared with.
+        results = {kind: {"game": [], "floor": []} for kind in games}
+        floors = {"floor": [], "floor_gl": []}
+        floor_kinds = ["floor"] + (["floor_gl"] if args.opengl_floor else [])
         for round_number in range(args.rounds):
-            # Each round starts with another program, so none always runs first.
-            order = kinds[round_number % len(kinds):] + kinds[:round_number % len(kinds)]
-            for kind in order:
-                result = run_once(kind, args, tools, game_folder, work, xvfb.pid if xvfb else None)
-                results[kind].append(result)
-                print(f"round {round_number + 1} {kind:5}: cpu {result['cpu_ms_per_s']:6.2f} ms/s, "
-                      f"start-up {result['startup_ms']:6.1f} ms, peak {result['peak_mb']:5.1f} MB, "
-                      f"{result['fps']:.4f} fps ({result['frames']} frames in {result['span_s']:.2f} s), "
-                      f"Xvfb {result['xvfb_ms_per_s']:.2f} ms/s {result['note']}", flush=True)
-        report(results, kinds)
+            if args.together:
+                for kind in games:
+                    # The floor starts first in one round, the game in the next.
+                    game, floor = Run(kind, context, kind), Run("floor", context, "floor")
+                    order = [floor, game] if round_number % 2 == 0 else [game, floor]
+                    for run in order:
+                        run.launch()
+                    floor.move_aside()
+                    floor_result, game_result = measure([floor, game], context)
+                    results[kind]["game"].append(game_result)
+                    results[kind]["floor"].append(floor_result)
+                    show(round_number, kind, game_result)
+                    show(round_number, f"floor ({kind})", floor_result)
+                for kind in floor_kinds[1:]:
+                    run = Run(kind, context, kind)
+                    run.launch()
+                    floors[kind].append(measure([run], context)[0])
+                    show(round_number, kind, floors[kind][-1])
+            else:
+                kinds = floor_kinds + games
+                # Each round starts with another program, so none always runs first.
+                shift = round_number % len(kinds)
+                for kind in kinds[shift:] + kinds[:shift]:
+                    run = Run(kind, context, kind)
+                    run.launch()
+                    result = measure([run], context)[0]
+                    if kind in floors:
+                        floors[kind].append(result)
+                    else:
+                        results[kind]["game"].append(result)
+                    show(round_number, kind, result)
+                for kind in games:
+                    results[kind]["floor"] = floors["floor"]
+        sys.exit(report(results, floors, args))
     finally:
         shutil.rmtree(work, ignore_errors=True)
         if xvfb:
@@ -204,44 +283,60 @@ def main():
             xvfb.wait()
 
 
-def report(results, kinds):
-    def median(kind, key):
-        return statistics.median(r[key] for r in results[kind])
+def report(results, floors, args):
+    """Prints medians and ratios; returns 1 when a target was missed."""
+    def median(runs, key):
+        return statistics.median(r[key] for r in runs)
+
+    columns = []
+    for kind, runs in results.items():
+        columns.append((kind, runs["game"]))
+        if args.together:
+            columns.append((f"floor({kind})", runs["floor"]))
+    if not args.together:
+        columns.insert(0, ("floor", floors["floor"]))
+    if floors["floor_gl"]:
+        columns.append(("floor_gl", floors["floor_gl"]))
 
     print()
-    print(f"medians of {len(results['floor'])} runs each")
-    header = f"{'':24}" + "".join(f"{kind:>12}" for kind in kinds)
-    print(header)
-    rows = [("CPU ms per second", "cpu_ms_per_s", "{:12.2f}"),
-            ("CPU ms per frame", None, "{:12.3f}"),
-            ("start-up ms", "startup_ms", "{:12.1f}"),
-            ("peak memory MB", "peak_mb", "{:12.1f}"),
-            ("frames per second", "fps", "{:12.4f}"),
-            ("Xvfb CPU ms per second", "xvfb_ms_per_s", "{:12.2f}")]
+    print(f"medians of {args.rounds} runs each; Xvfb's CPU is the X server's, counted apart")
+    print(f"{'':24}" + "".join(f"{name:>13}" for name, _ in columns))
+    rows = (("CPU ms per second", "cpu_ms_per_s", "{:13.2f}"), ("CPU ms per frame", None, "{:13.3f}"),
+            ("start-up ms", "startup_ms", "{:13.1f}"), ("peak memory MB", "peak_mb", "{:13.1f}"),
+            ("frames per second", "fps", "{:13.4f}"), ("Xvfb CPU ms per second", "xvfb_ms_per_s", "{:13.2f}"))
     for title, key, form in rows:
         if key is None:
-            values = [median(k, "cpu_ms_per_s") / median(k, "fps") for k in kinds]
+            values = [median(runs, "cpu_ms_per_s") / median(runs, "fps") for _, runs in columns]
         else:
-            values = [median(k, key) for k in kinds]
+            values = [median(runs, key) for _, runs in columns]
         print(f"{title:24}" + "".join(form.format(v) for v in values))
-
     print()
-    failed = False
-    for kind in kinds[1:]:
-        for title, key, target in (("CPU", "cpu_ms_per_s", TARGETS["cpu"]),
-                                   ("start-up", "startup_ms", TARGETS["startup"]),
-                                   ("peak memory", "peak_mb", TARGETS["memory"])):
-            ratio = median(kind, key) / median("floor", key)
+
+    if floors["floor_gl"]:
+        for title, key, _ in TARGETS:
+            ratio = median(floors["floor_gl"], key) / median(floors["floor"] or results["menu"]["floor"], key)
+            print(f"floor on OpenGL / floor on SDL's software renderer, {title}: {ratio:.2f}")
+        print()
+
+    missed = False
+    for kind, runs in results.items():
+        for title, key, target in TARGETS:
+            ratio = median(runs["game"], key) / median(runs["floor"], key)
             ok = ratio <= target
-            failed |= not ok
-            print(f"{kind:5} {title:12} game/floor {ratio:5.2f}  (target at most {target})  {'ok' if ok else 'MISSED'}")
-        fps = median(kind, "fps")
+            missed |= not ok
+            paired = ""
+            if args.together:
+                pairs = [g[key] / f[key] for g, f in zip(runs["game"], runs["floor"])]
+                paired = f", median of the paired ratios {statistics.median(pairs):.2f}"
+            print(f"{kind:5} {title:12} game/floor {ratio:5.2f}{paired}  (target at most {target})  "
+                  f"{'ok' if ok else 'MISSED'}")
+        fps = median(runs["game"], "fps")
         deviation = abs(fps / FRAME_RATE - 1)
         ok = deviation <= FPS_TOLERANCE
-        failed |= not ok
+        missed |= not ok
         print(f"{kind:5} frame rate   {fps:.4f} fps, {deviation * 100:.3f}% from 62.5  "
               f"(target within {FPS_TOLERANCE * 100:.1f}%)  {'ok' if ok else 'MISSED'}")
-    sys.exit(1 if failed else 0)
+    return 1 if missed else 0
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 // presents, paced and rendered as the game is, so the game's costs can be read
 // against what the window alone costs. Runs until Escape, a close request or,
 // given a number of seconds, until they have passed.
+//
+// floor_window [SECONDS [RENDER_DRIVER]]
+// The driver is the game's, "software", unless another is named ("opengl"),
+// to show what the game's choice saves.
 #include <SDL.h>
 #include <time.h>
 
@@ -9,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -45,18 +50,27 @@ bool EndsTheLoop(const SDL_Event& event) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
+  const std::string driver = argc > 2 ? argv[2] : "software";
   // The game's choices: SDL's own software renderer drawing into the window
   // surface, no OpenGL, no vsync.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (driver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor_window: SDL did not start: %s\n", SDL_GetError());
     return 1;
   }
+  // Made for OpenGL from the start: SDL would otherwise replace the window with a new one.
+  const Uint32 windowFlags = driver.starts_with("opengl") ? SDL_WINDOW_OPENGL : 0;
   SDL_Window* window =
-      SDL_CreateWindow("floor_window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 300, 300, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+      SDL_CreateWindow("floor_window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 300, 300, windowFlags);
+  const Uint32 flags = driver == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
+  SDL_RendererInfo info{};
+  if (renderer && (SDL_GetRendererInfo(renderer, &info) != 0 || driver != info.name)) {
+    std::fprintf(stderr, "floor_window: no %s renderer\n", driver.c_str());
+    return 1;
+  }
   const Uint32 tickEvent = SDL_RegisterEvents(1);
   if (!renderer || tickEvent == Uint32(-1)) {
     std::fprintf(stderr, "floor_window: no window: %s\n", SDL_GetError());
@@ -75,9 +89,12 @@ int main(int argc, char** argv) {
     // As the game's wait: sleep until an event, handle it, until a tick came.
     for (bool ticked = false; running && !ticked;) {
       SDL_Event event;
-      if (!SDL_WaitEvent(&event)) running = false;
-      else if (event.type == tickEvent) ticked = true;
-      else if (EndsTheLoop(event)) running = false;
+      if (!SDL_WaitEvent(&event))
+        running = false;
+      else if (event.type == tickEvent)
+        ticked = true;
+      else if (EndsTheLoop(event))
+        running = false;
     }
     if (seconds > 0 && SDL_GetTicks64() >= end) running = false;
   }

@@ -75,6 +75,21 @@ struct Target {
   void Warm() {
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
+  // Whether the next frame draws the text (and the image); only the recorder can
+  // tell, the renderer is taken at its word. Keeps a benchmark from timing the wrong screen.
+  bool Shows(const std::string& text, const TImage& image = nullptr) {
+    if (!recorder) return true;
+    recorder->ClearCalls();
+    game.RunFrame();
+    const bool shown = recorder->FindText(text) != nullptr && (!image || recorder->CountImages(image.get()) > 0);
+    if (!shown) {
+      std::cerr << name << ": expected \"" << text << "\", the frame drew:";
+      for (const std::string& drawn : recorder->Texts()) std::cerr << " \"" << drawn << "\"";
+      std::cerr << " and " << recorder->CountCalls(Call::kImage) << " images\n";
+    }
+    Forget();
+    return shown;
+  }
 };
 
 // Sparks that were made to last, and how each one started.
@@ -112,6 +127,7 @@ void MenuFrame(benchmark::State& state, Target& target) {
   // Away from the buttons: the trail follows the pointer.
   game.fw.Input().MouseMove(150, 60);
   target.Warm();
+  if (!target.Shows("Vandro")) return state.SkipWithError("no menu");
   RunFrames(state, target);
 }
 
@@ -129,14 +145,14 @@ void PlayFrame(benchmark::State& state, Target& target) {
   game.fw.Input().KeyUp(KEY_RIGHT);
   game.PollArrowKeys();
   target.Forget();
-  if (game.ParticleList.size() != 16 || game.Points != 1) {
-    state.SkipWithError("the right key made no burst");
-    return;
-  }
+  if (game.ParticleList.size() != 16 || game.Points != 1) return state.SkipWithError("the right key made no burst");
   game.ArrowDirection = 2;
   game.ReactionTime = 0;
+  game.TimeLeft = 10999;
   game.LastClockTick = game.fw.Millisecs();
   PinnedSparks burst(game);
+  if (!target.Shows("00:10", game.ArrowImage)) return state.SkipWithError("no clock or arrow on the play screen");
+  burst.Restore();
   int frame = 0;
   RunFrames(state, target, [&] {
     if (++frame < kFlightFrames) return;
@@ -163,6 +179,7 @@ void ResultsFrame(benchmark::State& state, Target& target) {
   game.PlayerName = "Spieler";
   game.fw.Input().MouseMove(250, 60);
   target.Warm();
+  if (!target.Shows("New Highscore!")) return state.SkipWithError("no name entry on the results screen");
   RunFrames(state, target);
   if (game.GameState != STATE_GAMEOVER) state.SkipWithError("the results screen was left");
 }
@@ -173,6 +190,7 @@ void TableFrame(benchmark::State& state, Target& target) {
   game.GameState = STATE_HIGHSCORE;
   game.fw.Input().MouseMove(150, 30);
   target.Warm();
+  if (!target.Shows("1. " + game.HighscoreNames[0])) return state.SkipWithError("no table");
   RunFrames(state, target);
 }
 
@@ -202,6 +220,16 @@ void Sparks(benchmark::State& state, Target& target) {
       benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// What start-up adds to opening a window: the pictures, three sizes of the font
+// and the table are read before the window opens.
+void InitGame(benchmark::State& state) {
+  for (auto _ : state) {
+    ScriptedFramework fw;
+    Game game(fw);
+    if (!game.InitGame()) return state.SkipWithError("InitGame failed");
+  }
+}
+
 void Register(Target& target) {
   const auto add = [&target](const std::string& what, void (*run)(benchmark::State&, Target&)) {
     return benchmark::RegisterBenchmark((what + "/" + target.name).c_str(),
@@ -228,12 +256,13 @@ int main(int argc, char** argv) {
   Game softwareGame(software);
   if (!scriptedGame.InitGame()) return 1;
   if (!softwareGame.InitGame()) {
-    std::cerr << "game_bench: the offscreen SDL backend did not start: " << software.LastError() << "\n";
+    std::cerr << "game_bench: the offscreen SDL backend did not start: " << software.FailureReason() << "\n";
     return 1;
   }
   Target targets[] = {{"scripted", scriptedGame, &scripted}, {"software", softwareGame, nullptr}};
   targets[0].Forget();
   for (Target& target : targets) Register(target);
+  benchmark::RegisterBenchmark("init_game/scripted", InitGame)->Unit(benchmark::kMillisecond);
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -47,7 +47,9 @@ unsigned long WindowPid(Display* display, Window window) {
   return pid;
 }
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 

@@ -281,9 +281,16 @@ int32_t SdlFramework::Millisecs() {
 }
 
 // One look at the system's queue, then SDL's queue emptied: SDL_PollEvent would
-// look at the system's queue again for every event, and input queries are many.
+// look at the system's queue again for every event. The game makes a dozen input
+// queries a frame and each look asks the X server, so the system's queue is read
+// at most once a millisecond; ticks and other events pushed inside the process
+// are in SDL's queue and are seen at every query.
 void SdlFramework::PumpEvents() {
-  SDL_PumpEvents();
+  const int64_t now = MonotonicMilliseconds();
+  if (now != lastSystemPump_) {
+    SDL_PumpEvents();
+    lastSystemPump_ = now;
+  }
   SDL_Event events[16];
   int count = 0;
   while ((count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)

@@ -63,4 +63,5 @@ class SdlFramework : public Framework {
   std::map<int, int64_t> tickCounts_;  // by timer id, counted as tick events are handled
   std::vector<std::weak_ptr<SdlTimer>> timers_;
   std::string error_;
+  int64_t lastSystemPump_ = -1;  // the millisecond of the last look at the system's queue
 };
