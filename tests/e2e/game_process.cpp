@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -37,11 +38,36 @@ std::string ExitStatus::Describe() const {
   return exited ? "exit code " + std::to_string(code) : "killed by signal " + std::to_string(code);
 }
 
-GameProcess::GameProcess(const GameCopy& copy) {
+namespace {
+
+std::string VariableName(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+// Built before fork, so the child only calls what is safe between fork and exec.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string name = VariableName(*entry);
+    const bool replaced =
+        std::any_of(extra.begin(), extra.end(), [&](const std::string& e) { return VariableName(e) == name; });
+    if (!replaced) entries.emplace_back(*entry);
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
+}  // namespace
+
+GameProcess::GameProcess(const GameCopy& copy, const std::vector<std::string>& extraEnvironment) {
   stderrPath_ = copy.WorkRoot() / "stderr.txt";
   const std::string executable = copy.Executable().string();
   const std::string stdoutPath = (copy.WorkRoot() / "stdout.txt").string();
   const std::string stderrPath = stderrPath_.string();
+  const std::vector<std::string> environment = Environment(extraEnvironment);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -51,7 +77,8 @@ GameProcess::GameProcess(const GameCopy& copy) {
     if (err >= 0) dup2(err, STDERR_FILENO);
     // Started from elsewhere on purpose: the game must find its files by itself.
     if (chdir("/") != 0) _exit(126);
-    execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    char* const argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+    execve(executable.c_str(), argv, envp.data());
     _exit(127);
   }
 }

@@ -48,8 +48,9 @@ struct ExitStatus {
 class GameProcess {
  public:
   // Starts the copied executable with the environment of the test (DISPLAY
-  // included); its stdout and stderr go to files beside the game folder.
-  explicit GameProcess(const GameCopy& copy);
+  // included), where each "NAME=value" of extraEnvironment adds or replaces a
+  // variable; its stdout and stderr go to files beside the game folder.
+  explicit GameProcess(const GameCopy& copy, const std::vector<std::string>& extraEnvironment = {});
   // Kills the game when it still runs.
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;

@@ -27,8 +27,8 @@ void GameTest::TearDown() {
   if (game_ != nullptr) std::cerr << "Game's stderr:\n" << game_->Stderr() << "\n";
 }
 
-void GameTest::Launch() {
-  game_ = std::make_unique<GameProcess>(*copy_);
+void GameTest::Launch(const std::vector<std::string>& extraEnvironment) {
+  game_ = std::make_unique<GameProcess>(*copy_, extraEnvironment);
   ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game_->Pid(), Milliseconds(10000)))
       << "no window titled Vorbel#67 appeared within 10 s; game " << (game_->Running() ? "still runs" : "ended")
       << ", stderr: " << game_->Stderr();
@@ -38,8 +38,8 @@ void GameTest::Launch() {
   Pause(Milliseconds(200));
 }
 
-void GameTest::LaunchToMenu() {
-  ASSERT_NO_FATAL_FAILURE(Launch());
+void GameTest::LaunchToMenu(const std::vector<std::string>& extraEnvironment) {
+  ASSERT_NO_FATAL_FAILURE(Launch(extraEnvironment));
   ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "the menu was not drawn";
 }
 
@@ -95,6 +95,34 @@ bool GameTest::MissUntilResults(int maxKeys) {
     Pause(Milliseconds(60));
   }
   return WaitFor(ShowsResults, Milliseconds(500)).has_value();
+}
+
+void GameTest::HitSlowlyUntilResults(int answers) {
+  for (int answer = 1; answer <= answers; ++answer) {
+    const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
+    ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
+    // Slower than 350 ms, so the answer earns no bonus.
+    std::this_thread::sleep_until(sighting->when + Milliseconds(450));
+    ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
+    x_->PressKey(ArrowKeysym(sighting->arrow));
+    const std::optional<Picture> gone = WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; },
+                                                Milliseconds(300), Milliseconds(5));
+    ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
+    EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
+  }
+  ASSERT_TRUE(MissUntilResults(30)) << "no results screen after 30 wrong keys";
+}
+
+void GameTest::EnterHighscoreName(const std::string& name) {
+  const std::optional<Picture> asked = WaitFor(ShowsNewHighscore, Milliseconds(1000));
+  ASSERT_TRUE(asked) << "no \"New Highscore!\" on the results screen";
+  x_->TypeText(name);
+  // The typed name shows after "Name: ".
+  EXPECT_TRUE(WaitFor([&](const Picture& p) { return p.Count(kNameLine, IsWhite) > asked->Count(kNameLine, IsWhite); },
+                      Milliseconds(500)))
+      << "the typed name does not show";
+  x_->Click(CentreX(kEnterHighscoreBox), CentreY(kEnterHighscoreBox));
+  ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after the click on HIGHSCORE";
 }
 
 void GameTest::Pause(Milliseconds duration) {

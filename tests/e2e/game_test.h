@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "arrow_recognizer.h"
 #include "game_process.h"
@@ -29,10 +31,11 @@ class GameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the game, waits for its window and gives it the keyboard.
-  void Launch();
+  // Starts the game, waits for its window and gives it the keyboard; each
+  // "NAME=value" of extraEnvironment adds to or replaces the game's environment.
+  void Launch(const std::vector<std::string>& extraEnvironment = {});
   // Launch, then wait until the menu is drawn.
-  void LaunchToMenu();
+  void LaunchToMenu(const std::vector<std::string>& extraEnvironment = {});
 
   Picture Grab();
   // Grabs until the test holds; the picture that passed, or nothing when time ran out.
@@ -52,6 +55,12 @@ class GameTest : public ::testing::Test {
   // Arrow keys that never match the arrow on show, until the results screen
   // appears; false when it did not within that many keys.
   bool MissUntilResults(int maxKeys);
+  // Right keys for that many arrows, each too late for a bonus, then wrong keys
+  // until the results screen.
+  void HitSlowlyUntilResults(int answers);
+  // On a results screen that must offer a new highscore: types the name and
+  // clicks HIGHSCORE, then waits for the table screen.
+  void EnterHighscoreName(const std::string& name);
 
   Arrow Recognize(const Picture& picture) const { return arrows_->Recognize(picture); }
   // Pauses the test thread.

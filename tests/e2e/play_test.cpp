@@ -14,10 +14,6 @@ namespace {
 using PlayTest = GameTest;
 using std::chrono::duration_cast;
 
-// The rating line starts at the left; its first characters are the bonus.
-constexpr Rect kBonusText{0, 25, 95, 50};
-// The line "Name: " and the typed name on the results screen.
-constexpr Rect kNameLine{10, 188, 300, 210};
 // Where the countdown banner stands, centred on the middle.
 constexpr Rect kBannerArea{0, 110, 300, 190};
 
@@ -92,31 +88,9 @@ TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
 TEST_F(PlayTest, SlowAnswersEnterTheTableUnderATypedName) {
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
   StartGame();
-  int hits = 0;
-  for (int answer = 1; answer <= 11; ++answer) {
-    const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
-    ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
-    // Slower than 350 ms, so the answer earns no bonus.
-    PauseUntil(sighting->when + Milliseconds(450));
-    ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
-    x_->PressKey(ArrowKeysym(sighting->arrow));
-    const std::optional<Picture> gone = WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; },
-                                                Milliseconds(300), Milliseconds(5));
-    ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
-    ++hits;
-    EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
-  }
-
-  ASSERT_TRUE(MissUntilResults(30)) << "no results screen after 30 wrong keys";
-  const std::optional<Picture> asked = WaitFor(ShowsNewHighscore, Milliseconds(1000));
-  ASSERT_TRUE(asked) << hits << " points and no \"New Highscore!\"";
-  x_->TypeText("Bot");
-  // The typed name shows after "Name: ".
-  EXPECT_TRUE(WaitFor([&](const Picture& p) { return p.Count(kNameLine, IsWhite) > asked->Count(kNameLine, IsWhite); },
-                      Milliseconds(500)))
-      << "the typed name does not show";
-  x_->Click(CentreX(kEnterHighscoreBox), CentreY(kEnterHighscoreBox));
-  ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after the click on HIGHSCORE";
+  const int hits = 11;
+  ASSERT_NO_FATAL_FAILURE(HitSlowlyUntilResults(hits));
+  ASSERT_NO_FATAL_FAILURE(EnterHighscoreName("Bot"));
 
   EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())),
             Readable(FileBytes(WithEntry(DefaultTable(), {"Bot", hits}))))

@@ -34,6 +34,10 @@ constexpr Rect kExitText{10, 250, 290, 290};
 constexpr Rect kMissFlash{0, 52, 100, 80};
 // The notice of a new highscore on the results screen.
 constexpr Rect kNewHighscoreNotice{10, 170, 150, 188};
+// The line "Name: " and the typed name on the results screen.
+constexpr Rect kNameLine{10, 188, 300, 210};
+// The rating line of the play screen starts at the left; its first characters are the bonus.
+constexpr Rect kBonusText{0, 25, 95, 50};
 
 bool ShowsMenu(const Picture& picture);
 // The results screen: its title and the rule drawn across it above the points.
