@@ -133,6 +133,8 @@ struct StartUpFailure {
   const char* message;
 };
 
+void PrintTo(const StartUpFailure& failure, std::ostream* os) { *os << failure.name; }
+
 class StartUpFailureTest : public ::testing::TestWithParam<StartUpFailure> {};
 
 TEST_P(StartUpFailureTest, ReportsWhatFailedAndOpensNoWindow) {
