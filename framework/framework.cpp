@@ -36,7 +36,7 @@ Framework::Framework() {
 
 void Framework::ResetDrawingState() {
   red_ = green_ = blue_ = 255;
-  blend_ = 1;
+  blend_ = MASKBLEND;
   font_.reset();
 }
 

@@ -65,7 +65,12 @@ using TTimer = std::shared_ptr<Timer>;
 constexpr int MASKEDIMAGE = 0x2;
 constexpr int FILTEREDIMAGE = 0x4;
 constexpr int SMOOTHFONT = 4;
+// Blend modes; a new window starts with MASKBLEND.
+constexpr int MASKBLEND = 1;
+constexpr int SOLIDBLEND = 2;
 constexpr int ALPHABLEND = 3;
+constexpr int LIGHTBLEND = 4;
+constexpr int SHADEBLEND = 5;
 
 // Windows virtual-key codes, the ones the game reads.
 constexpr int KEY_BACKSPACE = 8;
@@ -186,7 +191,7 @@ class Framework {
   std::string appTitle_;
   bool autoMidHandle_ = false;
   int red_ = 255, green_ = 255, blue_ = 255;
-  int blend_ = 1;
+  int blend_ = MASKBLEND;
   TImageFont font_;
 };
 

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int kSide = 32;
-constexpr int MASKBLEND = 1;
-constexpr int SOLIDBLEND = 2;
 
 using Pixel = std::pair<int, int>;
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-// The blend modes besides ALPHABLEND, by their numbers in the game's API.
-constexpr int MASKBLEND = 1;
-constexpr int SOLIDBLEND = 2;
-constexpr int LIGHTBLEND = 4;
-constexpr int SHADEBLEND = 5;
-
 struct DrawMode {
   SDL_BlendMode blend;
   AlphaForm alpha;
