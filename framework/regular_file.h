@@ -1,0 +1,24 @@
+// Opening the files the game reads without trusting what stands at the path: a
+// FIFO would block the open for ever, and a device would feed endless bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// errno-style code for "not a regular file" (a FIFO, a device, a socket); a
+// folder gives EISDIR. RegularFileError turns either into words.
+constexpr int kNotRegularFile = -1;
+
+// The system's words for an error of these functions.
+std::string RegularFileError(int error);
+
+// Opens a file read-only without blocking and refuses anything but a regular
+// file before a byte is read. Returns the descriptor (blocking again, close on
+// exec) or -1 with *error set.
+int OpenRegularFile(const std::string& path, int* error);
+
+// Reads a whole regular file of at most maxBytes into *bytes; false with *error
+// set (EFBIG when it is larger) otherwise.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, int* error);
