@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "game_fixture.h"
+#include "image_font.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,75 @@ TEST(StartUp, HighscoreFileExistsBeforeTheWindowOpens) {
   fw.onGraphics = [&] { fileThere = fs::exists("Highscore.dat"); };
   ASSERT_TRUE(game.InitGame());
   EXPECT_TRUE(fileThere);
+}
+
+// Start-up as the framework sees it: every call, in order, with its arguments.
+// The folder starts without "Highscore.dat", so the default table is written
+// where LoadHighscores runs.
+TEST(StartUp, CallsTheFrameworkInOrderWithTheGamesArguments) {
+  TempGameFolder folder;
+  ScriptedFramework fw;
+  fw.clock = 48611;  // the seed is this reading, whatever the run
+  Game game(fw);
+  auto fontName = [&game](const ImageFont* font) -> std::string {
+    if (!font) return "built-in font";
+    if (font == game.FontMedium.get()) return "FontMedium";
+    if (font == game.FontSmall.get()) return "FontSmall";
+    if (font == game.FontLarge.get()) return "FontLarge";
+    return "another font";
+  };
+  std::vector<std::string> seen;
+  bool fileWritten = false;
+  fw.onRecord = [&](const Call& call) {
+    if (!fileWritten && fs::exists("Highscore.dat")) {
+      fileWritten = true;
+      seen.push_back("Highscore.dat written");
+    }
+    if (call.kind == Call::kSetFont)
+      seen.push_back("SetImageFont(" + fontName(call.font) + ")");
+    else if (call.kind == Call::kTextWidth || call.kind == Call::kTextHeight)
+      seen.push_back(Describe(call) + " in " + fontName(call.font));
+    else
+      seen.push_back(Describe(call));
+  };
+  ASSERT_TRUE(game.InitGame());
+
+  std::vector<std::string> expected = {
+      "CreateTimer(60)",
+      "SeedRnd(48611)",
+      "AutoMidHandle(1)",
+      "LoadAnimImage(gfx\\Arrow2.png, 100, 100, 0, 4, -1)",
+      "LoadImage(gfx\\Particle.png, -1)",
+      "LoadImageFont(font\\comic.ttf, 25, 4)",
+      "LoadImageFont(font\\comic.ttf, 15, 4)",
+      "LoadImageFont(font\\comic.ttf, 50, 4)",
+      "Highscore.dat written",
+      "Graphics(300, 300, 0, 60, 0)",
+  };
+  for (const char* label : {"SINGLEPLAYER", "MULTIPLAYER", "HIGHSCORE", "EXIT", "HIGHSCORE", "BACK"}) {
+    expected.push_back("TextWidth(" + std::string(label) + ") in built-in font");
+    expected.push_back("TextHeight(" + std::string(label) + ") in built-in font");
+  }
+  expected.push_back("SetBlend(3)");
+  expected.push_back("SetImageFont(FontMedium)");
+  EXPECT_EQ(seen, expected);
+
+  // Each font global holds the size its name promises, smoothed.
+  const struct {
+    const char* name;
+    const TImageFont& font;
+    int size;
+  } fonts[] = {
+      {"FontMedium", game.FontMedium, 25}, {"FontSmall", game.FontSmall, 15}, {"FontLarge", game.FontLarge, 50}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.name);
+    ASSERT_NE(f.font, nullptr);
+    const TImageFont reference = LoadTrueTypeFont("font/comic.ttf", f.size, true);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(f.font->lineHeight, reference->lineHeight);
+    EXPECT_EQ(f.font->glyphs['W'].advance, reference->glyphs['W'].advance);
+    EXPECT_TRUE(f.font->smooth);
+  }
 }
 
 // The boxes follow the built-in font that is current when the window has just opened.
@@ -133,7 +203,9 @@ struct StartUpFailure {
   const char* message;
 };
 
-void PrintTo(const StartUpFailure& failure, std::ostream* os) { *os << failure.name; }
+void PrintTo(const StartUpFailure& failure, std::ostream* os) {
+  *os << failure.name;
+}
 
 class StartUpFailureTest : public ::testing::TestWithParam<StartUpFailure> {};
 

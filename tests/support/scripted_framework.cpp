@@ -1,10 +1,13 @@
 #include "scripted_framework.h"
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 ScriptedFramework::ScriptedFramework() {
-  SeedRnd(1);
+  // Seeded directly: the game's own seeding is what the record shows.
+  random_.Seed(1);
 }
 
 void ScriptedFramework::PressKey(int key) {
@@ -40,6 +43,11 @@ int ScriptedFramework::CountImages(const Image* image) const {
                            [image](const Call& call) { return call.kind == Call::kImage && call.image == image; }));
 }
 
+void ScriptedFramework::Record(Call call) {
+  if (onRecord) onRecord(call);
+  calls.push_back(std::move(call));
+}
+
 Call ScriptedFramework::Current(Call::Kind kind) const {
   Call call;
   call.kind = kind;
@@ -50,8 +58,10 @@ Call ScriptedFramework::Current(Call::Kind kind) const {
   return call;
 }
 
-bool ScriptedFramework::Graphics(int, int, int, int, int) {
-  calls.push_back(Current(Call::kGraphics));
+bool ScriptedFramework::Graphics(int width, int height, int depth, int hertz, int flags) {
+  Call call = Current(Call::kGraphics);
+  call.args = {double(width), double(height), double(depth), double(hertz), double(flags)};
+  Record(call);
   if (onGraphics) onGraphics();
   if (refuseWindow) return false;
   windowOpen = true;
@@ -60,27 +70,29 @@ bool ScriptedFramework::Graphics(int, int, int, int, int) {
 }
 
 void ScriptedFramework::Cls() {
-  calls.push_back(Current(Call::kCls));
+  Record(Current(Call::kCls));
 }
 
 void ScriptedFramework::Flip(int) {
   ++flips;
-  calls.push_back(Current(Call::kFlip));
+  Record(Current(Call::kFlip));
 }
 
 void ScriptedFramework::SetColor(int red, int green, int blue) {
   Framework::SetColor(red, green, blue);
-  calls.push_back(Current(Call::kSetColor));
+  Record(Current(Call::kSetColor));
 }
 
 void ScriptedFramework::SetBlend(int mode) {
   Framework::SetBlend(mode);
-  calls.push_back(Current(Call::kSetBlend));
+  Call call = Current(Call::kSetBlend);
+  call.args = {double(mode)};
+  Record(call);
 }
 
 void ScriptedFramework::SetImageFont(const TImageFont& font) {
   Framework::SetImageFont(font);
-  calls.push_back(Current(Call::kSetFont));
+  Record(Current(Call::kSetFont));
 }
 
 void ScriptedFramework::DrawText(const std::string& text, float x, float y) {
@@ -88,7 +100,7 @@ void ScriptedFramework::DrawText(const std::string& text, float x, float y) {
   call.text = text;
   call.x = x;
   call.y = y;
-  calls.push_back(call);
+  Record(call);
 }
 
 void ScriptedFramework::DrawImage(const TImage& image, float x, float y, int frame) {
@@ -97,7 +109,7 @@ void ScriptedFramework::DrawImage(const TImage& image, float x, float y, int fra
   call.x = x;
   call.y = y;
   call.frame = frame;
-  calls.push_back(call);
+  Record(call);
 }
 
 void ScriptedFramework::DrawLine(float x, float y, float x2, float y2, bool) {
@@ -106,7 +118,7 @@ void ScriptedFramework::DrawLine(float x, float y, float x2, float y2, bool) {
   call.y = y;
   call.x2 = x2;
   call.y2 = y2;
-  calls.push_back(call);
+  Record(call);
 }
 
 void ScriptedFramework::PumpEvents() {
@@ -135,14 +147,69 @@ int ScriptedFramework::MouseY() {
   return input_.MouseY();
 }
 
-TTimer ScriptedFramework::CreateTimer(double) {
+int ScriptedFramework::TextWidth(const std::string& text) {
+  Call call = Current(Call::kTextWidth);
+  call.text = text;
+  Record(call);
+  return Framework::TextWidth(text);
+}
+
+int ScriptedFramework::TextHeight(const std::string& text) {
+  Call call = Current(Call::kTextHeight);
+  call.text = text;
+  Record(call);
+  return Framework::TextHeight(text);
+}
+
+void ScriptedFramework::AutoMidHandle(bool enable) {
+  Call call = Current(Call::kAutoMidHandle);
+  call.args = {double(enable)};
+  Record(call);
+  Framework::AutoMidHandle(enable);
+}
+
+TImage ScriptedFramework::LoadImage(const std::string& url, int flags) {
+  Call call = Current(Call::kLoadImage);
+  call.text = url;
+  call.args = {double(flags)};
+  Record(call);
+  // The base makes a one-frame image through LoadAnimImage: one call, one record.
+  insideLoadImage_ = true;
+  TImage image = Framework::LoadImage(url, flags);
+  insideLoadImage_ = false;
+  return image;
+}
+
+TImage ScriptedFramework::LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, int firstCell,
+                                        int cellCount, int flags) {
+  if (!insideLoadImage_) {
+    Call call = Current(Call::kLoadAnimImage);
+    call.text = url;
+    call.args = {double(cellWidth), double(cellHeight), double(firstCell), double(cellCount), double(flags)};
+    Record(call);
+  }
+  return Framework::LoadAnimImage(url, cellWidth, cellHeight, firstCell, cellCount, flags);
+}
+
+TImageFont ScriptedFramework::LoadImageFont(const std::string& url, int size, int style) {
+  Call call = Current(Call::kLoadImageFont);
+  call.text = url;
+  call.args = {double(size), double(style)};
+  Record(call);
+  return Framework::LoadImageFont(url, size, style);
+}
+
+TTimer ScriptedFramework::CreateTimer(double hertz) {
+  Call call = Current(Call::kCreateTimer);
+  call.args = {hertz};
+  Record(call);
   if (refuseTimer) return nullptr;
   return std::make_shared<Timer>();
 }
 
 int ScriptedFramework::WaitTimer(const TTimer&) {
   ++waits;
-  calls.push_back(Current(Call::kWaitTimer));
+  Record(Current(Call::kWaitTimer));
   PumpEvents();
   clock = int32_t(uint32_t(clock) + uint32_t(clockPerFrame));
   return 1;
@@ -170,18 +237,48 @@ int ScriptedFramework::Rand(int min, int max) {
   return result;
 }
 
+void ScriptedFramework::SeedRnd(int seed) {
+  Call call = Current(Call::kSeedRnd);
+  call.args = {double(seed)};
+  Record(call);
+  Framework::SeedRnd(seed);
+}
+
 void ScriptedFramework::FlushKeys() {
-  calls.push_back(Current(Call::kFlushKeys));
+  Record(Current(Call::kFlushKeys));
   Framework::FlushKeys();
 }
 
 void ScriptedFramework::FlushMouse() {
-  calls.push_back(Current(Call::kFlushMouse));
+  Record(Current(Call::kFlushMouse));
   Framework::FlushMouse();
 }
 
 int ScriptedFramework::CountCalls(Call::Kind kind) const {
   return int(std::count_if(calls.begin(), calls.end(), [kind](const Call& call) { return call.kind == kind; }));
+}
+
+std::string Describe(const Call& call) {
+  static constexpr const char* kNames[] = {
+      "Cls",         "Flip",     "WaitTimer",     "SetColor",  "SetBlend",      "SetImageFont", "DrawText",
+      "DrawImage",   "DrawLine", "Graphics",      "FlushKeys", "FlushMouse",    "TextWidth",    "TextHeight",
+      "CreateTimer", "SeedRnd",  "AutoMidHandle", "LoadImage", "LoadAnimImage", "LoadImageFont"};
+  static_assert(std::size(kNames) == Call::kLoadImageFont + 1, "a name for every kind");
+  std::ostringstream line;
+  line.precision(17);  // whole numbers of any size print whole
+  line << kNames[call.kind] << '(';
+  const char* separator = "";
+  if (!call.text.empty() || call.kind == Call::kText || call.kind == Call::kTextWidth ||
+      call.kind == Call::kTextHeight) {
+    line << call.text;
+    separator = ", ";
+  }
+  for (double arg : call.args) {
+    line << separator << arg;
+    separator = ", ";
+  }
+  line << ')';
+  return line.str();
 }
 
 void PrintTo(const Drawn& d, std::ostream* os) {

@@ -26,10 +26,19 @@ struct Call {
     kLine,
     kGraphics,
     kFlushKeys,
-    kFlushMouse
+    kFlushMouse,
+    kTextWidth,
+    kTextHeight,
+    kCreateTimer,
+    kSeedRnd,
+    kAutoMidHandle,
+    kLoadImage,
+    kLoadAnimImage,
+    kLoadImageFont
   };
   Kind kind = kCls;
-  std::string text;                    // kText: the text
+  std::string text;                    // kText, kTextWidth, kTextHeight: the text; the loads: the path
+  std::vector<double> args;            // the numeric arguments as passed, e.g. Graphics' five
   float x = 0, y = 0, x2 = 0, y2 = 0;  // positions
   int red = 0, green = 0, blue = 0;    // the colour current at the call (kSetColor: the colour set)
   const ImageFont* font = nullptr;     // the font current at the call (kSetFont: the font set, null for built-in)
@@ -98,14 +107,24 @@ class ScriptedFramework : public Framework {
   void DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) override;
   int MouseX() override;
   int MouseY() override;
+  int TextWidth(const std::string& text) override;
+  int TextHeight(const std::string& text) override;
+  void AutoMidHandle(bool enable) override;
+  TImage LoadImage(const std::string& url, int flags) override;
+  TImage LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, int firstCell, int cellCount,
+                       int flags) override;
+  TImageFont LoadImageFont(const std::string& url, int size, int style) override;
   TTimer CreateTimer(double hertz) override;
   int WaitTimer(const TTimer& timer) override;
   int32_t Millisecs() override;
   int Rand(int min, int max) override;
+  void SeedRnd(int seed) override;
   void FlushKeys() override;
   void FlushMouse() override;
   // Called when the window opens, before anything else happens there.
   std::function<void()> onGraphics;
+  // Called with every call just before it is recorded.
+  std::function<void(const Call&)> onRecord;
   int CountCalls(Call::Kind kind) const;
 
  protected:
@@ -113,7 +132,13 @@ class ScriptedFramework : public Framework {
 
  private:
   Call Current(Call::Kind kind) const;
+  void Record(Call call);
+  bool insideLoadImage_ = false;
 };
+
+// A call as one line, e.g. "Graphics(300, 300, 0, 60, 0)" or
+// "LoadImageFont(font\\comic.ttf, 25, 4)"; the font and colour are left out.
+std::string Describe(const Call& call);
 
 // A text as it reached the screen: where, in which font and colour.
 struct Drawn {
