@@ -72,14 +72,15 @@ TEST_F(HudTest, CountdownBannerByTimeToGo) {
     game.PlayStarted = 0;
     game.NextArrowTime = fw.clock + c.toGo;
     Hud();
-    const Call* banner = fw.FindText(c.banner);
-    ASSERT_NE(banner, nullptr) << c.toGo;
-    EXPECT_EQ(banner->font, game.FontLarge.get());
+    const Call* found = fw.FindText(c.banner);
+    ASSERT_NE(found, nullptr) << c.toGo;
+    const Call banner = *found;  // a copy: measuring below records more calls
+    EXPECT_EQ(banner.font, game.FontLarge.get());
     EXPECT_EQ(fw.CurrentImageFont(), game.FontMedium) << "restored after the banner";
     fw.SetImageFont(game.FontLarge);
-    EXPECT_EQ(banner->x, float(150 - fw.TextWidth(c.banner) / 2));
-    EXPECT_EQ(banner->y, float(150 - fw.TextHeight(c.banner) / 2));
-    EXPECT_EQ(banner->red, 255);
+    EXPECT_EQ(banner.x, float(150 - fw.TextWidth(c.banner) / 2));
+    EXPECT_EQ(banner.y, float(150 - fw.TextHeight(c.banner) / 2));
+    EXPECT_EQ(banner.red, 255);
     EXPECT_EQ(game.PlayStarted, 0);
   }
 }
@@ -90,9 +91,11 @@ TEST_F(HudTest, CountdownEndsAt3000WithoutBannerAndRestoresTheFont) {
   game.NextArrowTime = 53000;
   fw.randValues = {1234};
   Hud();
-  EXPECT_EQ(game.PlayStarted, 1);
+  // A countdown that failed to end leaves no draw behind: stop here rather than read one.
+  ASSERT_EQ(game.PlayStarted, 1);
+  ASSERT_EQ(fw.randCalls.size(), 1u) << "one draw: the first arrow's delay";
+  EXPECT_EQ((std::pair{fw.randCalls[0].min, fw.randCalls[0].max}), (std::pair{3000, 1}));
   EXPECT_EQ(game.NextArrowTime, 50000 + 1234);
-  EXPECT_EQ((std::pair{fw.randCalls.back().min, fw.randCalls.back().max}), (std::pair{3000, 1}));
   EXPECT_EQ(fw.CountCalls(Call::kFlushKeys), 1);
   EXPECT_EQ(fw.FindText("Ready?"), nullptr);
   EXPECT_EQ(fw.FindText("GO!"), nullptr);

@@ -113,8 +113,8 @@ TEST_F(PlayingTest, FastestHitKeepsTheSmallestReaction) {
 }
 
 TEST_F(PlayingTest, WrongKeyWhileAnArrowIsShown) {
-  StartPlay();
-  ShowArrow(1);
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(1));
   Frame();  // the arrow drains a frame
   const int before = game.TimeLeft;
   ASSERT_LT(before, 10999);
@@ -132,20 +132,25 @@ TEST_F(PlayingTest, WrongKeyWhileAnArrowIsShown) {
 }
 
 TEST_F(PlayingTest, FirstPressBeforeAnyArrowIsAMissThatPostponesTheArrow) {
-  StartPlay(3000);
+  ASSERT_NO_FATAL_FAILURE(StartPlay(3000));
   const int32_t due = game.NextArrowTime;
+  fw.randCalls.clear();
+  fw.randValues = {2100};
   fw.PressKey(KEY_DOWN);
+  const int32_t pressed = fw.clock;
   Frame();
   EXPECT_EQ(game.MissClicks, 1);
   EXPECT_EQ(game.TimeLeft, 9999);
   EXPECT_EQ(game.ArrowDirection, -1);
+  ASSERT_EQ(fw.randCalls.size(), 1u) << "one draw: the postponed arrow's delay";
+  EXPECT_EQ((std::pair{fw.randCalls[0].min, fw.randCalls[0].max}), (std::pair{2000, 3000}));
+  EXPECT_EQ(game.NextArrowTime, pressed + 2100);
   EXPECT_NE(game.NextArrowTime, due);
-  EXPECT_EQ(fw.randCalls.back().min, 2000);
 }
 
 TEST_F(PlayingTest, KeysAreJudgedOneAFrameByPriority) {
-  StartPlay();
-  ShowArrow(2);  // up
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(2));  // up
   fw.PressKey(KEY_UP);
   fw.PressKey(KEY_LEFT);
   const int before = game.TimeLeft;
@@ -156,7 +161,7 @@ TEST_F(PlayingTest, KeysAreJudgedOneAFrameByPriority) {
   EXPECT_EQ(game.Points, 0);
   EXPECT_EQ(game.TimeLeft, before - 2000 - 0) << "no arrow drained in between";
 
-  ShowArrow(1);  // right
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(1));  // right
   fw.PressKey(KEY_UP);
   fw.PressKey(KEY_RIGHT);
   Frame();
@@ -166,7 +171,7 @@ TEST_F(PlayingTest, KeysAreJudgedOneAFrameByPriority) {
 }
 
 TEST_F(PlayingTest, TwoPressesOfOneKeyInAFrameAreOne) {
-  StartPlay();
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
   fw.PressKey(KEY_LEFT);
   fw.PressKey(KEY_LEFT);
   Frame();
@@ -197,7 +202,7 @@ TEST_F(PlayingTest, CountdownDropsPressesAndFlushesTheRestAtItsEnd) {
 }
 
 TEST_F(PlayingTest, TenthMissFromAFullBudgetEndsTheGameInItsFrame) {
-  StartPlay(3000);
+  ASSERT_NO_FATAL_FAILURE(StartPlay(3000));
   for (int miss = 1; miss <= 9; ++miss) {
     fw.PressKey(KEY_LEFT);
     Frame();
@@ -304,8 +309,8 @@ TEST_F(PlayingTest, NoArrowMeansNothingIsChargedButTheTickMoves) {
 }
 
 TEST_F(PlayingTest, LateFrameIsChargedInOneStep) {
-  StartPlay();
-  ShowArrow(0);
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(0));
   const int32_t last = game.LastClockTick;
   const int before = game.TimeLeft;
   fw.clock = last + 20000;
@@ -317,7 +322,7 @@ TEST_F(PlayingTest, LateFrameIsChargedInOneStep) {
 }
 
 TEST_F(PlayingTest, NobodyPressingEndsTheGameOnceTenSecondsAreCharged) {
-  StartPlay(1);
+  ASSERT_NO_FATAL_FAILURE(StartPlay(1));
   int frames = 0;
   while (game.GameState == STATE_PLAYING && frames < 2000) {
     Frame();
@@ -371,16 +376,16 @@ TEST(ClockWrap, GameAcrossTheWrapPlaysAsAnyOther) {
 TEST_F(PlayingTest, StaleClockTickFromStartUpDoesNotStopTheBudget) {
   // After 24.9 days of uptime the clock reads negative while the tick still holds 0.
   fw.clock = INT32_MIN + 5000;
-  StartPlay();
-  ShowArrow(0);
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(0));
   const int before = game.TimeLeft;
   Frame();
   EXPECT_EQ(game.TimeLeft, before - 16);
 }
 
 TEST_F(PlayingTest, SecondGameStartsAfreshButKeepsTheLastJudgement) {
-  StartPlay();
-  ShowArrow(3);
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  ASSERT_NO_FATAL_FAILURE(ShowArrow(3));
   Frame();
   fw.PressKey(KEY_DOWN);
   Frame();
