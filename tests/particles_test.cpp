@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "game_fixture.h"
 
@@ -33,6 +35,7 @@ TEST_F(GameTest, EachSparkDrawsAngleSpeedsAndLifeInThatOrder) {
   const std::vector<std::pair<int, int>> expected = {{0, 360}, {2, 1}, {2, 1}, {25, 1},
                                                      {0, 360}, {2, 1}, {2, 1}, {25, 1}};
   EXPECT_EQ(Bounds(fw), expected);
+  ASSERT_EQ(game.ParticleList.size(), 2u);
   const TParticle& first = *game.ParticleList.front();
   EXPECT_EQ(first.x, 5.0f);
   EXPECT_EQ(first.y, 6.0f);
@@ -50,6 +53,7 @@ TEST_F(GameTest, AngleZeroFliesDownAndNinetyRight) {
     game.ParticleList.clear();
     fw.randValues = {c.angle, c.speedX, c.speedY, 7};
     game.SpawnParticles(0, 0, 0, 5, 10, 0, 0, 0);
+    ASSERT_EQ(game.ParticleList.size(), 1u);
     const TParticle& spark = *game.ParticleList.front();
     EXPECT_NEAR(spark.dx, c.dx, 1e-6) << c.angle;
     EXPECT_NEAR(spark.dy, c.dy, 1e-6) << c.angle;
@@ -59,8 +63,41 @@ TEST_F(GameTest, AngleZeroFliesDownAndNinetyRight) {
   game.ParticleList.clear();
   fw.randValues = {45, 5, 1, 7};
   game.SpawnParticles(0, 0, 0, 5, 10, 0, 0, 0);
+  ASSERT_EQ(game.ParticleList.size(), 1u);
   EXPECT_NEAR(game.ParticleList.front()->dx, 3.5355f, 1e-3);
   EXPECT_NEAR(game.ParticleList.front()->dy, 0.7071f, 1e-3);
+}
+
+// The step is the speed times the sine (or cosine) formed in 64-bit precision,
+// then rounded once to 32 bits. For these angles and speeds a product of the
+// 32-bit sine would land one unit in the last place away.
+TEST_F(GameTest, StepIsRoundedOnceFromTheWideProduct) {
+  const struct {
+    int angle, speedX, speedY;
+    uint32_t dxBits, dyBits;
+  } cases[] = {
+      {9, 3, 3, 0x3ef04889, 0x403da2db},    // dx 0.4693034, dy 2.9630649
+      {25, 5, 3, 0x40073ce3, 0x402e02d7},   // dx 2.1130912, dy 2.7189233
+      {38, 3, 5, 0x3fec69fc, 0x407c29d7},   // dx 1.8469844, dy 3.9400537
+      {112, 5, 3, 0x40945973, 0xbf8fd954},  // dx 4.6359191, dy -1.1238198
+      {158, 3, 5, 0x3f8fd954, 0xc0945973},  // dx 1.1238198, dy -4.6359191
+      {218, 5, 5, 0xc04502fd, 0xc07c29d7},  // dx -3.0783074, dy -3.9400537
+      {266, 5, 3, 0xc09f9c39, 0xbe564ab9},  // dx -4.9878202, dy -0.2092694
+      {351, 3, 3, 0xbef04889, 0x403da2db},  // dx -0.4693034, dy 2.9630649
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    // The row tells the two products apart, or it proves nothing.
+    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedX) * float(Sin(c.angle))), c.dxBits);
+    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedY) * float(Cos(c.angle))), c.dyBits);
+    game.ParticleList.clear();
+    fw.randValues = {c.angle, c.speedX, c.speedY, 7};
+    game.SpawnParticles(0, 0, 0, 5, 10, 0, 0, 0);
+    ASSERT_EQ(game.ParticleList.size(), 1u);
+    const TParticle& spark = *game.ParticleList.front();
+    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dx), c.dxBits) << std::hexfloat << spark.dx;
+    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dy), c.dyBits) << std::hexfloat << spark.dy;
+  }
 }
 
 // Life L is drawn L - 1 times, first one step from where it was made.
