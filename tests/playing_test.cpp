@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "clock.h"
 #include "game_fixture.h"
@@ -27,6 +32,26 @@ class PlayingTest : public GameTest {
   }
 };
 
+// The sixteen play variables by name, for comparing whole states.
+std::vector<std::pair<std::string, int64_t>> PlayVariables(const Game& game) {
+  return {{"TimeLeft", game.TimeLeft},
+          {"ArrowDelayMin", game.ArrowDelayMin},
+          {"ArrowDelayMax", game.ArrowDelayMax},
+          {"NextArrowTime", game.NextArrowTime},
+          {"ArrowDirection", game.ArrowDirection},
+          {"PlayStarted", game.PlayStarted},
+          {"Points", game.Points},
+          {"MissClicks", game.MissClicks},
+          {"FastestHit", game.FastestHit},
+          {"BonusTimeTotal", game.BonusTimeTotal},
+          {"ResultFade", game.ResultFade},
+          {"PenaltyFade", game.PenaltyFade},
+          {"NewHighscore", game.NewHighscore},
+          {"ReactionTime", game.ReactionTime},
+          {"HitBonus", game.HitBonus},
+          {"LastClockTick", game.LastClockTick}};
+}
+
 }  // namespace
 
 TEST_F(PlayingTest, ResetGameSetsThePlayVariablesAndKeepsTheRest) {
@@ -47,6 +72,52 @@ TEST_F(PlayingTest, ResetGameSetsThePlayVariablesAndKeepsTheRest) {
   EXPECT_EQ(game.ReactionTime, 321);
   EXPECT_EQ(game.HitBonus, 2000);
   EXPECT_EQ(game.LastClockTick, 77);
+}
+
+// A game played to its end leaves its values behind; the next game started
+// from the menu sets thirteen of them afresh and keeps the other three.
+TEST_F(PlayingTest, NewGameFromTheMenuStartsAfreshAfterAFinishedOne) {
+  fw.Click(20, 110);  // SINGLEPLAYER
+  Frame();
+  ASSERT_EQ(game.GameState, STATE_PLAYING);
+  // Two fast hits for a bonus, then wrong keys until the budget runs out.
+  const int keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
+  for (int frame = 0; frame < 5000 && game.GameState == STATE_PLAYING; ++frame) {
+    if (game.Points < 2) {
+      if (game.ArrowDirection >= 0 && game.ReactionTime >= 100) fw.PressKey(keys[game.ArrowDirection]);
+    } else {
+      fw.PressKey(KEY_LEFT);
+    }
+    Frame();
+  }
+  ASSERT_EQ(game.GameState, STATE_GAMEOVER);
+  ASSERT_EQ(game.NewHighscore, 0) << "two points make no highscore: the results screen offers BACK";
+  fw.Click(20, 260);  // BACK
+  Frame();
+  ASSERT_EQ(game.GameState, STATE_MENU);
+  // A game that the clock ends leaves its arrow on show; no screen leads to the
+  // menu with NewHighscore set, yet a new game clears it all the same.
+  game.ArrowDirection = 2;
+  game.NewHighscore = 1;
+
+  const auto before = PlayVariables(game);
+  const int32_t clickedAt = fw.clock;
+  const std::map<std::string, int64_t> reset = {
+      {"TimeLeft", 10999},    {"ArrowDelayMin", 2000}, {"ArrowDelayMax", 3000}, {"NextArrowTime", clickedAt + 6000},
+      {"ArrowDirection", -1}, {"PlayStarted", 0},      {"Points", 0},           {"MissClicks", 0},
+      {"FastestHit", 999999}, {"BonusTimeTotal", 0},   {"ResultFade", 0},       {"PenaltyFade", 0},
+      {"NewHighscore", 0}};
+  auto expected = before;
+  for (auto& [name, value] : expected) {
+    const auto it = reset.find(name);
+    if (it == reset.end()) continue;
+    ASSERT_NE(value, it->second) << name << " is left at its start value: the game before proves nothing";
+    value = it->second;
+  }
+  fw.Click(20, 110);  // SINGLEPLAYER
+  Frame();
+  ASSERT_EQ(game.GameState, STATE_PLAYING);
+  EXPECT_EQ(PlayVariables(game), expected);
 }
 
 TEST_F(PlayingTest, BonusByReactionTime) {
