@@ -7,64 +7,23 @@
 // backends behave the same wherever they do not draw or wait.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "image.h"
 #include "input_state.h"
+#include "portable_path.h"
 #include "random.h"
 #include "stream.h"
-
-// A decoded picture cut into frames of equal size. Pixels are R, G, B, A bytes,
-// frame after frame, each frame row by row.
-struct Image {
-  int width = 0;   // of one frame
-  int height = 0;  // of one frame
-  int frameCount = 0;
-  float handleX = 0;  // the point of a frame that DrawImage places on its position
-  float handleY = 0;
-  bool filtered = false;
-  std::vector<uint8_t> rgba;
-  // The backend's drawing surface, made at the first draw so that images can
-  // load before any window exists.
-  mutable std::shared_ptr<void> texture;
-
-  const uint8_t* Frame(int frame) const { return rgba.data() + size_t(frame) * width * height * 4; }
-};
-
-// One character of an image font: its coverage bitmap and where it sits.
-struct Glyph {
-  bool present = false;
-  float advance = 0;  // pen advance in pixels
-  int left = 0;       // bitmap's left edge, from the pen position
-  int top = 0;        // bitmap's top edge, from the top of the line
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> coverage;  // width * height, 0 to 255
-};
-
-// A font rendered at one pixel size; characters are Latin-1 codes.
-struct ImageFont {
-  int lineHeight = 0;
-  bool smooth = false;
-  std::array<Glyph, 256> glyphs;
-  mutable std::shared_ptr<void> texture;  // backend's glyph atlas, made at first draw
-};
 
 // A periodic timer; what it holds is the backend's business.
 struct Timer {
   virtual ~Timer() = default;
 };
 
-using TImage = std::shared_ptr<const Image>;
-using TImageFont = std::shared_ptr<const ImageFont>;
 using TTimer = std::shared_ptr<Timer>;
 
-constexpr int MASKEDIMAGE = 0x2;
-constexpr int FILTEREDIMAGE = 0x4;
-constexpr int SMOOTHFONT = 4;
 // Blend modes; a new window starts with MASKBLEND.
 constexpr int MASKBLEND = 1;
 constexpr int SOLIDBLEND = 2;
@@ -82,16 +41,9 @@ constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
 
-// Width of a text in a font: glyph advances added up, truncated to whole pixels
-// after each glyph; characters without a glyph add nothing.
-int MeasureTextWidth(const ImageFont& font, const std::string& text);
-
 // Sine and cosine of an angle in degrees, in 64-bit precision.
 double Sin(double degrees);
 double Cos(double degrees);
-
-// "\" becomes "/": the game writes its paths the Windows way.
-std::string PortablePath(const std::string& path);
 
 class Framework {
  public:
