@@ -26,15 +26,11 @@ using TTimer = std::shared_ptr<Timer>;
 
 // Blend modes; a new window starts with MASKBLEND.
 constexpr int MASKBLEND = 1;
-constexpr int SOLIDBLEND = 2;
 constexpr int ALPHABLEND = 3;
-constexpr int LIGHTBLEND = 4;
-constexpr int SHADEBLEND = 5;
 
-// Windows virtual-key codes, the ones the game reads.
+// Windows virtual-key codes, the ones the game reads. Backspace is the
+// character code the name entry gets from GetChar.
 constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
@@ -57,16 +53,23 @@ class Framework {
   virtual void AppTitle(const std::string& title) { appTitle_ = title; }
   // Returns whether the user asked to close the window since the last call, and clears it.
   virtual bool AppTerminate();
-  // Opens the window with the default drawing state; false when it cannot.
+  // Opens the window, titled and centred, with the default drawing state; false
+  // when it cannot. Depth 0 asks for a window, any other depth for the full
+  // screen. Hertz plays no part: a window has no refresh rate of its own, and
+  // these backends ask none of a full screen. Flags would add graphics options
+  // to the defaults; there are none here, and the game passes 0.
   virtual bool Graphics(int width, int height, int depth, int hertz, int flags) = 0;
   // Clears the back buffer to black.
   virtual void Cls() = 0;
-  // Presents the back buffer; 0 does not wait for the retrace.
+  // Presents the back buffer at once. Sync 0, all the game passes, asks not to
+  // wait for the display's retrace; these backends never wait, whatever it is.
   virtual void Flip(int sync) = 0;
 
   // --- Drawing state and primitives ---
   // Sets the colour of what is drawn next; components are clamped when drawn, not here.
   virtual void SetColor(int red, int green, int blue);
+  // MASKBLEND draws what is at least half opaque and skips the rest; ALPHABLEND
+  // blends by alpha.
   virtual void SetBlend(int mode) { blend_ = mode; }
   // Makes a font current; no font selects the built-in 8 by 16 font.
   virtual void SetImageFont(const TImageFont& font);
@@ -74,6 +77,9 @@ class Framework {
   virtual void DrawText(const std::string& text, float x, float y) = 0;
   // Draws a frame of an image with its handle at (x, y), tinted by the colour.
   virtual void DrawImage(const TImage& image, float x, float y, int frame) = 0;
+  // Draws a line from (x, y) to (x2, y2) in the colour; with drawLastPixel false
+  // the pixel at (x2, y2) is left out, so lines joined end to start draw their
+  // joints once.
   virtual void DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) = 0;
   // Width of a text in the current font, in whole pixels.
   virtual int TextWidth(const std::string& text);
@@ -83,12 +89,14 @@ class Framework {
   // --- Images and fonts ---
   // With true, images loaded afterwards get their handle at their centre.
   virtual void AutoMidHandle(bool enable) { autoMidHandle_ = enable; }
-  // A one-frame image; no image when the file is not a picture.
+  // A one-frame image; no image when the file is not a picture. Flags are
+  // MASKEDIMAGE and FILTEREDIMAGE added up; -1 sets both.
   virtual TImage LoadImage(const std::string& url, int flags);
-  // Cells counted row by row; no image when the picture holds fewer than asked for.
+  // Cells counted row by row, each a frame; no image when the picture holds fewer
+  // than asked for. Flags as for LoadImage.
   virtual TImage LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, int firstCell, int cellCount,
                                int flags);
-  // A TrueType font at a pixel size; no font when it cannot be loaded.
+  // A TrueType font at a pixel size; style SMOOTHFONT or 0; no font when it cannot be loaded.
   virtual TImageFont LoadImageFont(const std::string& url, int size, int style);
 
   // --- Input (every query first handles waiting events) ---
