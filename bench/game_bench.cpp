@@ -22,34 +22,6 @@ constexpr int kWarmUpFrames = 30;
 // Frames before sparks made to last are put back where they started, so they stay on screen.
 constexpr int kFlightFrames = 10;
 
-// The frame as the game runs it, without the wait for the timer's tick: with
-// the real timer that wait would take the rest of the 16 ms.
-void FrameWithoutWait(Game& game) {
-  Framework& fw = game.fw;
-  fw.Cls();
-  game.UpdateParticles();
-  game.DrawParticles();
-  switch (game.GameState) {
-    case STATE_MENU:
-      game.UpdateMenu();
-      break;
-    case STATE_PLAYING:
-      game.UpdatePlaying();
-      break;
-    case STATE_GAMEOVER:
-      game.UpdateGameOver();
-      break;
-    case STATE_HIGHSCORE:
-      game.UpdateHighscoreScreen();
-      break;
-    default:
-      break;
-  }
-  fw.Flip(0);
-  benchmark::DoNotOptimize(fw.KeyHit(KEY_ESCAPE));
-  benchmark::DoNotOptimize(fw.AppTerminate());
-}
-
 // A started game over one backend.
 struct Target {
   std::string name;
@@ -57,13 +29,14 @@ struct Target {
   ScriptedFramework* recorder;  // null for the software renderer
 
   // One pass of the frame loop. The scripted framework's wait returns at once and
-  // moves its clock on by 16 ms, so the whole frame runs there.
+  // moves its clock on by 16 ms, so the whole frame runs there; the real timer's
+  // wait would take the rest of the 16 ms, so the renderer's frame leaves it out.
   void Frame() {
     if (recorder) {
       game.RunFrame();
       Forget();
     } else {
-      FrameWithoutWait(game);
+      benchmark::DoNotOptimize(game.StepFrame(false));
     }
   }
   // The recorder keeps every call; a benchmark of many frames must not keep them all.

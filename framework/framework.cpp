@@ -6,28 +6,12 @@
 #include "image_font.h"
 #include "png_image.h"
 
-int MeasureTextWidth(const ImageFont& font, const std::string& text) {
-  float width = 0;
-  for (unsigned char c : text) {
-    const Glyph& glyph = font.glyphs[c];
-    if (glyph.present) width = std::trunc(width + glyph.advance);
-  }
-  return int(width);
-}
-
 double Sin(double degrees) {
   return std::sin(degrees * (std::numbers::pi / 180.0));
 }
 
 double Cos(double degrees) {
   return std::cos(degrees * (std::numbers::pi / 180.0));
-}
-
-std::string PortablePath(const std::string& path) {
-  std::string result = path;
-  for (char& c : result)
-    if (c == '\\') c = '/';
-  return result;
 }
 
 Framework::Framework() {

@@ -7,91 +7,39 @@
 // backends behave the same wherever they do not draw or wait.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "image.h"
 #include "input_state.h"
+#include "portable_path.h"
 #include "random.h"
 #include "stream.h"
-
-// A decoded picture cut into frames of equal size. Pixels are R, G, B, A bytes,
-// frame after frame, each frame row by row.
-struct Image {
-  int width = 0;   // of one frame
-  int height = 0;  // of one frame
-  int frameCount = 0;
-  float handleX = 0;  // the point of a frame that DrawImage places on its position
-  float handleY = 0;
-  bool filtered = false;
-  std::vector<uint8_t> rgba;
-  // The backend's drawing surface, made at the first draw so that images can
-  // load before any window exists.
-  mutable std::shared_ptr<void> texture;
-
-  const uint8_t* Frame(int frame) const { return rgba.data() + size_t(frame) * width * height * 4; }
-};
-
-// One character of an image font: its coverage bitmap and where it sits.
-struct Glyph {
-  bool present = false;
-  float advance = 0;  // pen advance in pixels
-  int left = 0;       // bitmap's left edge, from the pen position
-  int top = 0;        // bitmap's top edge, from the top of the line
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> coverage;  // width * height, 0 to 255
-};
-
-// A font rendered at one pixel size; characters are Latin-1 codes.
-struct ImageFont {
-  int lineHeight = 0;
-  bool smooth = false;
-  std::array<Glyph, 256> glyphs;
-  mutable std::shared_ptr<void> texture;  // backend's glyph atlas, made at first draw
-};
 
 // A periodic timer; what it holds is the backend's business.
 struct Timer {
   virtual ~Timer() = default;
 };
 
-using TImage = std::shared_ptr<const Image>;
-using TImageFont = std::shared_ptr<const ImageFont>;
 using TTimer = std::shared_ptr<Timer>;
 
-constexpr int MASKEDIMAGE = 0x2;
-constexpr int FILTEREDIMAGE = 0x4;
-constexpr int SMOOTHFONT = 4;
 // Blend modes; a new window starts with MASKBLEND.
 constexpr int MASKBLEND = 1;
-constexpr int SOLIDBLEND = 2;
 constexpr int ALPHABLEND = 3;
-constexpr int LIGHTBLEND = 4;
-constexpr int SHADEBLEND = 5;
 
-// Windows virtual-key codes, the ones the game reads.
+// Windows virtual-key codes, the ones the game reads. Backspace is the
+// character code the name entry gets from GetChar.
 constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
 
-// Width of a text in a font: glyph advances added up, truncated to whole pixels
-// after each glyph; characters without a glyph add nothing.
-int MeasureTextWidth(const ImageFont& font, const std::string& text);
-
 // Sine and cosine of an angle in degrees, in 64-bit precision.
 double Sin(double degrees);
 double Cos(double degrees);
-
-// "\" becomes "/": the game writes its paths the Windows way.
-std::string PortablePath(const std::string& path);
 
 class Framework {
  public:
@@ -105,16 +53,23 @@ class Framework {
   virtual void AppTitle(const std::string& title) { appTitle_ = title; }
   // Returns whether the user asked to close the window since the last call, and clears it.
   virtual bool AppTerminate();
-  // Opens the window with the default drawing state; false when it cannot.
+  // Opens the window, titled and centred, with the default drawing state; false
+  // when it cannot. Depth 0 asks for a window, any other depth for the full
+  // screen. Hertz plays no part: a window has no refresh rate of its own, and
+  // these backends ask none of a full screen. Flags would add graphics options
+  // to the defaults; there are none here, and the game passes 0.
   virtual bool Graphics(int width, int height, int depth, int hertz, int flags) = 0;
   // Clears the back buffer to black.
   virtual void Cls() = 0;
-  // Presents the back buffer; 0 does not wait for the retrace.
+  // Presents the back buffer at once. Sync 0, all the game passes, asks not to
+  // wait for the display's retrace; these backends never wait, whatever it is.
   virtual void Flip(int sync) = 0;
 
   // --- Drawing state and primitives ---
   // Sets the colour of what is drawn next; components are clamped when drawn, not here.
   virtual void SetColor(int red, int green, int blue);
+  // MASKBLEND draws what is at least half opaque and skips the rest; ALPHABLEND
+  // blends by alpha.
   virtual void SetBlend(int mode) { blend_ = mode; }
   // Makes a font current; no font selects the built-in 8 by 16 font.
   virtual void SetImageFont(const TImageFont& font);
@@ -122,6 +77,9 @@ class Framework {
   virtual void DrawText(const std::string& text, float x, float y) = 0;
   // Draws a frame of an image with its handle at (x, y), tinted by the colour.
   virtual void DrawImage(const TImage& image, float x, float y, int frame) = 0;
+  // Draws a line from (x, y) to (x2, y2) in the colour; with drawLastPixel false
+  // the pixel at (x2, y2) is left out, so lines joined end to start draw their
+  // joints once.
   virtual void DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) = 0;
   // Width of a text in the current font, in whole pixels.
   virtual int TextWidth(const std::string& text);
@@ -131,12 +89,14 @@ class Framework {
   // --- Images and fonts ---
   // With true, images loaded afterwards get their handle at their centre.
   virtual void AutoMidHandle(bool enable) { autoMidHandle_ = enable; }
-  // A one-frame image; no image when the file is not a picture.
+  // A one-frame image; no image when the file is not a picture. Flags are
+  // MASKEDIMAGE and FILTEREDIMAGE added up; -1 sets both.
   virtual TImage LoadImage(const std::string& url, int flags);
-  // Cells counted row by row; no image when the picture holds fewer than asked for.
+  // Cells counted row by row, each a frame; no image when the picture holds fewer
+  // than asked for. Flags as for LoadImage.
   virtual TImage LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, int firstCell, int cellCount,
                                int flags);
-  // A TrueType font at a pixel size; no font when it cannot be loaded.
+  // A TrueType font at a pixel size; style SMOOTHFONT or 0; no font when it cannot be loaded.
   virtual TImageFont LoadImageFont(const std::string& url, int size, int style);
 
   // --- Input (every query first handles waiting events) ---

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework.h"
+#include "image.h"
 
 // Larger sizes are refused: no screen text needs them, and glyphs that big cost gigabytes.
 constexpr int kMaxFontPixelSize = 512;

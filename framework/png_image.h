@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework.h"
+#include "image.h"
 
 struct ImageLoadOptions {
   int cellWidth = 0;   // 0: the whole picture is one cell

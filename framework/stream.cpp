@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "framework.h"
+#include "portable_path.h"
 
 class Stream {
  public:

@@ -32,7 +32,10 @@ class Game {
   bool InitGame();
   void CreateButtons();
   // One pass of the frame loop; false once the loop ends.
-  bool RunFrame();
+  bool RunFrame() { return StepFrame(true); }
+  // The same pass, with or without its wait for the timer's tick. Benchmarks
+  // leave the wait out: on the real timer it takes the rest of the 16 ms.
+  bool StepFrame(bool waitForTick);
 
   // Screens.
   void UpdateMenu();
@@ -47,6 +50,9 @@ class Game {
   void SpawnArrow();
   void UpdateClock();
   void DrawArrow();
+  // Draws the play screen's text, and more: in the frame the countdown runs out
+  // it schedules the first arrow, sets PlayStarted and flushes the keys; every
+  // frame it steps ResultFade (back to 255 while an arrow shows) and PenaltyFade.
   void DrawPlayingHud();
 
   // Results screen.
@@ -82,12 +88,14 @@ class Game {
   int32_t ArrowDelayMin = 0;
   int32_t ArrowDelayMax = 0;
   int32_t NextArrowTime = 0;
-  int32_t ArrowDirection = 0;
-  uint8_t PlayStarted = 0;
+  int32_t ArrowDirection = 0;  // -1: no arrow shown; else the arrow's frame: 0 left, 1 right, 2 up, 3 down
+  uint8_t PlayStarted = 0;     // 0 while the countdown runs
   int32_t Points = 0;
   int32_t MissClicks = 0;
   int32_t BonusTimeTotal = 0;
-  int32_t FastestHit = 0;
+  int32_t FastestHit = 0;  // 999999: no hit yet in this game
+  // Shared by two screens: it fades the play screen's result line, then the
+  // results screen's "Namen eingeben!" from where play left it.
   uint8_t ResultFade = 0;
   uint8_t PenaltyFade = 0;
   uint8_t NewHighscore = 0;

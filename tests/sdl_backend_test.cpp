@@ -145,7 +145,7 @@ TEST_F(OffscreenTest, BlendModesOverBlue) {
   };
   const Case cases[] = {
       {ALPHABLEND, 255, Rgb(255, 255, 255)}, {ALPHABLEND, 128, Rgb(128, 128, 255)}, {ALPHABLEND, 0, Rgb(0, 0, 255)},
-      {MASKBLEND, 128, Rgb(255, 255, 255)},  {MASKBLEND, 127, Rgb(0, 0, 255)},      {SOLIDBLEND, 0, Rgb(255, 255, 255)},
+      {MASKBLEND, 128, Rgb(255, 255, 255)},  {MASKBLEND, 127, Rgb(0, 0, 255)},
   };
   const auto blue = FilledImage(1, 1, {{0, 0, 255, 255}});
   for (const Case& c : cases) {

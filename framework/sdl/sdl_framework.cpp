@@ -24,12 +24,6 @@ DrawMode DrawModeFor(int blend) {
   switch (blend) {
     case ALPHABLEND:
       return {SDL_BLENDMODE_BLEND, AlphaForm::kBlended};
-    case SOLIDBLEND:
-      return {SDL_BLENDMODE_NONE, AlphaForm::kBlended};
-    case LIGHTBLEND:
-      return {SDL_BLENDMODE_ADD, AlphaForm::kBlended};
-    case SHADEBLEND:
-      return {SDL_BLENDMODE_MOD, AlphaForm::kBlended};
     case MASKBLEND:
     default:
       return {SDL_BLENDMODE_BLEND, AlphaForm::kMasked};

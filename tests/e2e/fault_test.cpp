@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "game_test.h"
 #include "highscore_table.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-using FaultTest = GameTest;
+using FaultTest = WindowGameTest;
 
 std::vector<std::string> FaultyRenameEnvironment() {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");

@@ -5,13 +5,13 @@
 #include <iostream>
 #include <thread>
 
-#include "game_test.h"
 #include "highscore_table.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-using PlayTest = GameTest;
+using PlayTest = WindowGameTest;
 using std::chrono::duration_cast;
 
 // Where the countdown banner stands, centred on the middle.

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <random>
 
-#include "game_test.h"
 #include "highscore_table.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-using WindowTest = GameTest;
+using WindowTest = WindowGameTest;
 
 TEST_F(WindowTest, CaptionAndClientArea) {
   ASSERT_NO_FATAL_FAILURE(Launch());

@@ -1,11 +1,11 @@
 // The menu under a real pointer: labels, hover, sparks, clicks, the table screen.
-#include "game_test.h"
 #include "highscore_table.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-using MenuTest = GameTest;
+using MenuTest = WindowGameTest;
 
 // The trail's sparks are tinted red 201 to 255, green 1 to 100, blue 0.
 bool IsSpark(Rgb c) {

@@ -1,4 +1,4 @@
-#include "game_test.h"
+#include "window_game_fixture.h"
 
 #include <X11/keysym.h>
 
@@ -7,7 +7,7 @@
 
 namespace e2e {
 
-void GameTest::SetUp() {
+void WindowGameTest::SetUp() {
   std::string error;
   x_ = XDriver::Connect(&error);
   ASSERT_NE(x_, nullptr) << error;
@@ -15,7 +15,7 @@ void GameTest::SetUp() {
   arrows_ = std::make_unique<ArrowRecognizer>(copy_->Folder() / "gfx" / "Arrow2.png");
 }
 
-void GameTest::TearDown() {
+void WindowGameTest::TearDown() {
   if (!HasFailure() || copy_ == nullptr) return;
   copy_->Keep();
   if (game_ != nullptr && game_->Running()) {
@@ -27,7 +27,7 @@ void GameTest::TearDown() {
   if (game_ != nullptr) std::cerr << "Game's stderr:\n" << game_->Stderr() << "\n";
 }
 
-void GameTest::Launch(const std::vector<std::string>& extraEnvironment) {
+void WindowGameTest::Launch(const std::vector<std::string>& extraEnvironment) {
   game_ = std::make_unique<GameProcess>(*copy_, extraEnvironment);
   ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game_->Pid(), Milliseconds(10000)))
       << "no window titled Vorbel#67 appeared within 10 s; game " << (game_->Running() ? "still runs" : "ended")
@@ -38,18 +38,18 @@ void GameTest::Launch(const std::vector<std::string>& extraEnvironment) {
   Pause(Milliseconds(200));
 }
 
-void GameTest::LaunchToMenu(const std::vector<std::string>& extraEnvironment) {
+void WindowGameTest::LaunchToMenu(const std::vector<std::string>& extraEnvironment) {
   ASSERT_NO_FATAL_FAILURE(Launch(extraEnvironment));
   ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "the menu was not drawn";
 }
 
-Picture GameTest::Grab() {
+Picture WindowGameTest::Grab() {
   last_ = x_->Grab();
   return last_;
 }
 
-std::optional<Picture> GameTest::WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
-                                         Milliseconds interval) {
+std::optional<Picture> WindowGameTest::WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
+                                               Milliseconds interval) {
   const auto deadline = Clock::now() + timeout;
   do {
     Picture picture = Grab();
@@ -59,7 +59,7 @@ std::optional<Picture> GameTest::WaitFor(const std::function<bool(const Picture&
   return std::nullopt;
 }
 
-void GameTest::EscapeEndsGame() {
+void WindowGameTest::EscapeEndsGame() {
   ASSERT_TRUE(game_->Running()) << "the game ended before Escape: " << game_->WaitForExit(Milliseconds(0))->Describe();
   x_->PressKey(XK_Escape);
   const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(1000));
@@ -67,14 +67,14 @@ void GameTest::EscapeEndsGame() {
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 
-Clock::time_point GameTest::StartGame() {
+Clock::time_point WindowGameTest::StartGame() {
   x_->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
   const Clock::time_point clicked = Clock::now();
   x_->MovePointer(kRestX, kRestY);
   return clicked;
 }
 
-std::optional<GameTest::Sighting> GameTest::WaitForArrow(Milliseconds timeout) {
+std::optional<WindowGameTest::Sighting> WindowGameTest::WaitForArrow(Milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   do {
     const Picture picture = Grab();
@@ -85,7 +85,7 @@ std::optional<GameTest::Sighting> GameTest::WaitForArrow(Milliseconds timeout) {
   return std::nullopt;
 }
 
-bool GameTest::MissUntilResults(int maxKeys) {
+bool WindowGameTest::MissUntilResults(int maxKeys) {
   for (int pressed = 0; pressed <= maxKeys; ++pressed) {
     const Picture picture = Grab();
     if (ShowsResults(picture)) return true;
@@ -97,7 +97,7 @@ bool GameTest::MissUntilResults(int maxKeys) {
   return WaitFor(ShowsResults, Milliseconds(500)).has_value();
 }
 
-void GameTest::HitSlowlyUntilResults(int answers) {
+void WindowGameTest::HitSlowlyUntilResults(int answers) {
   for (int answer = 1; answer <= answers; ++answer) {
     const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
     ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
@@ -113,7 +113,7 @@ void GameTest::HitSlowlyUntilResults(int answers) {
   ASSERT_TRUE(MissUntilResults(30)) << "no results screen after 30 wrong keys";
 }
 
-void GameTest::EnterHighscoreName(const std::string& name) {
+void WindowGameTest::EnterHighscoreName(const std::string& name) {
   const std::optional<Picture> asked = WaitFor(ShowsNewHighscore, Milliseconds(1000));
   ASSERT_TRUE(asked) << "no \"New Highscore!\" on the results screen";
   x_->TypeText(name);
@@ -125,11 +125,11 @@ void GameTest::EnterHighscoreName(const std::string& name) {
   ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after the click on HIGHSCORE";
 }
 
-void GameTest::Pause(Milliseconds duration) {
+void WindowGameTest::Pause(Milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
-Milliseconds GameTest::Since(Clock::time_point start) {
+Milliseconds WindowGameTest::Since(Clock::time_point start) {
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
 }
 

@@ -4,12 +4,12 @@
 #include <iostream>
 #include <random>
 
-#include "game_test.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-using SoakTest = GameTest;
+using SoakTest = WindowGameTest;
 
 constexpr Milliseconds kDuration(120000);
 constexpr Milliseconds kFirstSample(10000);

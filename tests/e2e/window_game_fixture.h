@@ -26,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRestX = 280;
 constexpr int kRestY = 85;
 
-class GameTest : public ::testing::Test {
+// The built game in a real window; the unit tests' GameTest runs a Game over
+// the scripted framework instead.
+class WindowGameTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
