@@ -86,7 +86,12 @@ bool SetWorkingFolderToExecutable(std::string* failure) {
     *failure = std::string("cannot find the folder of the executable: ") + std::strerror(error);
     return false;
   }
+  return EnterFolderOf(executable, failure);
+}
+
+bool EnterFolderOf(const std::string& executable, std::string* failure) {
   const std::string folder = FolderOf(executable);
+  int error = 0;
   if (!EnterFolder(folder, &error)) {
     *failure = "cannot enter the folder " + folder + ": " + std::strerror(error);
     return false;

@@ -13,6 +13,9 @@ bool SetWorkingFolderToExecutable(std::string* failure);
 // was started by. Empty with *error set when neither is known.
 std::string ExecutablePath(const std::string& procLink, int* error);
 
+// Enters the folder of the executable at that path; false with *failure as above.
+bool EnterFolderOf(const std::string& executable, std::string* failure);
+
 // Enters a folder whose path may be longer than the system's limit, one step
 // at a time where it must. On failure the working folder is left as it was and
 // *error is set.

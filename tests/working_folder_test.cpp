@@ -113,6 +113,29 @@ TEST_F(LongPathTest, EntersFoldersBeyondTheLimitOrStaysWhereItWas) {
   }
 }
 
+TEST_F(LongPathTest, EntersTheExecutablesFolderOrSaysWhyNot) {
+  struct Case {
+    const char* name;
+    std::string executable;
+    std::string failure;  // empty: entered
+    const char* marker;
+  };
+  const Case cases[] = {
+      {"deep", base_.string() + "/" + Chain("/vorbel67"), "", "deep"},
+      {"bare name", "vorbel67", "", "base"},
+      {"relative", "./" + Chain("/vorbel67"), "", "deep"},
+      {"missing folder", base_.string() + "/gone/vorbel67",
+       "cannot enter the folder " + base_.string() + "/gone: No such file or directory", "base"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chdir(base_.c_str()), 0);
+    std::string failure;
+    EXPECT_EQ(EnterFolderOf(c.executable, &failure), c.failure.empty()) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+    EXPECT_EQ(MarkerHere(), c.marker) << c.name;
+  }
+}
+
 TEST(ExecutablePathTest, FollowsTheSystemsLinkOrElseTheNameTheProgramWasStartedBy) {
   const fs::path executable = fs::read_symlink("/proc/self/exe");
   int error = 0;
