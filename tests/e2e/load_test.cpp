@@ -133,7 +133,7 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
 // system without /proc.
 class StartedGame {
  public:
-  // In the child, between fork and exec; false ends the child with code 125.
+  // Run in the child between fork and exec; false ends the child with code 125.
   using Prepare = std::function<bool()>;
   StartedGame(const fs::path& workRoot, const std::string& executable, const Prepare& prepare) {
     stderrPath_ = workRoot / "stderr.txt";
@@ -248,6 +248,9 @@ bool HideProc() {
 }
 
 TEST_F(AwkwardPlaceTest, StartsWithoutProc) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers read their options and check for leaks through /proc";
+#endif
   {
     StartedGame probe(copy_->WorkRoot(), "/bin/true", HideProc);
     const std::optional<ExitStatus> status = probe.WaitForExit(Milliseconds(5000));
