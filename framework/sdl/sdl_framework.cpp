@@ -1,7 +1,6 @@
 #include "sdl_framework.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
