@@ -4,13 +4,20 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
+
+#include "regular_file.h"
 
 namespace {
 
 constexpr int kFirstCode = 32;
 constexpr int kLastCode = 255;
+// The printable ASCII characters, one of which at least must show.
+constexpr int kFirstInkedCode = 33;
+constexpr int kLastInkedCode = 126;
 // Ems a glyph may reach from its origin in any direction.
 constexpr int kMaxGlyphSpan = 4;
 
@@ -68,6 +75,16 @@ bool CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
   return true;
 }
 
+// A file cut short can still pass FreeType's checks and give glyphs with
+// advances but empty outlines: text in it would be invisible.
+bool HasInk(const ImageFont& font) {
+  for (int code = kFirstInkedCode; code <= kLastInkedCode; ++code) {
+    const std::vector<uint8_t>& coverage = font.glyphs[code].coverage;
+    if (std::any_of(coverage.begin(), coverage.end(), [](uint8_t value) { return value != 0; })) return true;
+  }
+  return false;
+}
+
 std::shared_ptr<ImageFont> RenderFont(FT_Face face, int pixelSize, bool smooth) {
   FaceHolder holder(face);
   if (pixelSize < 1 || pixelSize > kMaxFontPixelSize) return nullptr;
@@ -97,16 +114,19 @@ std::shared_ptr<ImageFont> RenderFont(FT_Face face, int pixelSize, bool smooth) 
     glyph.left = slot->bitmap_left;
     glyph.top = ascender - slot->bitmap_top;
   }
+  if (!HasInk(*font)) return nullptr;
   return font;
 }
 
 }  // namespace
 
 std::shared_ptr<ImageFont> LoadTrueTypeFont(const std::string& path, int pixelSize, bool smooth) {
-  FT_Library library = Library();
-  FT_Face face = nullptr;
-  if (library == nullptr || FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
-  return RenderFont(face, pixelSize, smooth);
+  // FreeType reads what was read and checked here; it never opens the path
+  // itself. The bytes outlive the face, which is done within the call.
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  if (!ReadRegularFile(path, kMaxFontFileBytes, &bytes, &error)) return nullptr;
+  return LoadTrueTypeFontFromMemory(bytes.data(), bytes.size(), pixelSize, smooth);
 }
 
 std::shared_ptr<ImageFont> LoadTrueTypeFontFromMemory(const uint8_t* data, size_t size, int pixelSize, bool smooth) {

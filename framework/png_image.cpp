@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "regular_file.h"
+
 namespace {
 
 // Owns a png_image between begin and finish so every early return frees it.
@@ -36,6 +38,7 @@ struct Picture {
 bool FinishPicture(png_image& image, Picture& picture) {
   if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide)
     return false;
+  if (uint64_t(image.width) * image.height * 4 > kMaxPictureBytes) return false;
   picture.width = int(image.width);
   picture.height = int(image.height);
   // tRNS counts as alpha here, so a palette picture with a transparent entry is not masked.
@@ -101,9 +104,9 @@ std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const Im
 }
 
 std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options) {
-  PngReader reader;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&reader.Image(), path.c_str())) return nullptr;
-  if (!FinishPicture(reader.Image(), picture)) return nullptr;
-  return CutFrames(std::move(picture), options);
+  // libpng decodes what was read and checked here; it never opens the path itself.
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  if (!ReadRegularFile(path, kMaxPictureFileBytes, &bytes, &error)) return nullptr;
+  return DecodePngImage(bytes.data(), bytes.size(), options);
 }

@@ -9,19 +9,26 @@
 #include "image.h"
 
 struct ImageLoadOptions {
-  int cellWidth = 0;   // 0: the whole picture is one cell
+  int cellWidth = 0;  // 0: the whole picture is one cell
   int cellHeight = 0;
   int firstCell = 0;
   int cellCount = 1;
-  bool masked = false;    // in a picture without alpha, pure black becomes transparent
-  bool filtered = false;  // drawn with linear filtering
-  bool midHandle = false; // handle at the frame's centre
+  bool masked = false;     // in a picture without alpha, pure black becomes transparent
+  bool filtered = false;   // drawn with linear filtering
+  bool midHandle = false;  // handle at the frame's centre
 };
 
 // Pictures larger than this on either side are refused, whatever the file claims.
 constexpr int kMaxPictureSide = 8192;
+// Nor may the decoded pixels (4 bytes each) take more than this: 4096 by 4096,
+// or 8192 by 2048. The file is refused before decoding.
+constexpr size_t kMaxPictureBytes = size_t(64) * 1024 * 1024;
+// A picture file is read whole into memory; no picture within the limits
+// above needs a larger one.
+constexpr size_t kMaxPictureFileBytes = kMaxPictureBytes;
 
 // Decodes PNG bytes; no image when they are not a picture or hold fewer cells than asked for.
 std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options);
-// The same for a file (path as the system spells it).
+// The same for a file (path as the system spells it); anything but a regular
+// file is refused before a byte is read.
 std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options);

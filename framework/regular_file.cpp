@@ -7,27 +7,47 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// What a file's type makes of it: 0 for a regular file, else the error.
+int RefusalOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return kNotRegularFile;
+}
+
+}  // namespace
+
 std::string RegularFileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
   return std::strerror(error);
 }
 
 int OpenRegularFile(const std::string& path, int* error) {
+  // Opening some devices acts on them (a tape rewinds, a modem hangs up), so
+  // their type is looked at first; the check after the open is the one that
+  // counts, as the path may change in between.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    *error = errno;
+    return -1;
+  }
+  if (const int refusal = RefusalOf(info); refusal != 0) {
+    *error = refusal;
+    return -1;
+  }
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open itself.
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     *error = errno;
     return -1;
   }
-  struct stat info;
   int failure = 0;
   if (fstat(descriptor, &info) != 0)
     failure = errno;
-  else if (S_ISDIR(info.st_mode))
-    failure = EISDIR;
-  else if (!S_ISREG(info.st_mode))
-    failure = kNotRegularFile;
-  else {
+  else
+    failure = RefusalOf(info);
+  if (failure == 0) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = errno;
   }
@@ -40,32 +60,30 @@ int OpenRegularFile(const std::string& path, int* error) {
 }
 
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, int* error) {
+  bytes->clear();
   const int descriptor = OpenRegularFile(path, error);
   if (descriptor < 0) return false;
-  bytes->clear();
-  struct stat info;
-  if (fstat(descriptor, &info) == 0 && uint64_t(info.st_size) > maxBytes) {
+  auto fail = [&](int failure) {
     close(descriptor);
-    *error = EFBIG;
+    bytes->clear();
+    *error = failure;
     return false;
-  }
-  // The size is a hint only: the file may grow or shrink while it is read.
+  };
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return fail(errno);
+  if (uint64_t(info.st_size) > maxBytes) return fail(EFBIG);
+  // The size is a hint only: the file may grow or shrink while it is read, and
+  // files of /proc say 0.
   bytes->reserve(size_t(info.st_size));
   uint8_t chunk[65536];
   for (;;) {
     const ssize_t got = read(descriptor, chunk, sizeof chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
-      *error = errno;
-      close(descriptor);
-      return false;
+      return fail(errno);
     }
     if (got == 0) break;
-    if (bytes->size() + size_t(got) > maxBytes) {
-      close(descriptor);
-      *error = EFBIG;
-      return false;
-    }
+    if (size_t(got) > maxBytes - bytes->size()) return fail(EFBIG);
     bytes->insert(bytes->end(), chunk, chunk + got);
   }
   close(descriptor);

@@ -15,10 +15,10 @@ constexpr int kNotRegularFile = -1;
 std::string RegularFileError(int error);
 
 // Opens a file read-only without blocking and refuses anything but a regular
-// file before a byte is read. Returns the descriptor (blocking again, close on
-// exec) or -1 with *error set.
+// file (followed through links) before a byte is read. Returns the descriptor
+// (blocking again, close on exec) or -1 with *error set.
 int OpenRegularFile(const std::string& path, int* error);
 
 // Reads a whole regular file of at most maxBytes into *bytes; false with *error
-// set (EFBIG when it is larger) otherwise.
+// set (EFBIG when it is larger) and *bytes empty otherwise.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, int* error);

@@ -1,5 +1,6 @@
 // Any bytes as a TrueType file at the game's small size: no crash, and a font
-// that loads has consistent glyphs and measures any Latin-1 text.
+// that loads shows some printable character, has consistent glyphs and
+// measures any Latin-1 text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string text = AllLatin1();
   const auto font = LoadTrueTypeFontFromMemory(data, size, 15, true);
   if (!font) return 0;
+  bool inked = false;
+  for (int code = 33; code <= 126; ++code)
+    for (uint8_t value : font->glyphs[code].coverage) inked = inked || value != 0;
+  if (!inked) Fail("a font without ink in any printable character", 0);
   bool advancesNonNegative = true;
   for (int code = 0; code < 256; ++code) {
     const Glyph& glyph = font->glyphs[code];

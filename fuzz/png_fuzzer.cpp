@@ -25,6 +25,7 @@ uint32_t ReadBigEndian(const uint8_t* bytes) {
 void CheckShape(const Image& image, const ImageLoadOptions& options) {
   if (image.width <= 0 || image.height <= 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide)
     Fail("frame size out of range");
+  if (size_t(image.width) * image.height * 4 * image.frameCount > kMaxPictureBytes) Fail("more pixels than allowed");
   if (image.frameCount != options.cellCount) Fail("frame count differs from the cells asked for");
   if (options.cellWidth != 0 && (image.width != options.cellWidth || image.height != options.cellHeight))
     Fail("frame size differs from the cell size");

@@ -1,10 +1,18 @@
 // The program body: prepare the framework, run the game's frame loop, exit 0.
+#include <iostream>
+#include <string>
+
 #include "game.h"
 #include "sdl_framework.h"
+#include "working_folder.h"
 
 int main() {
   // The game's paths are relative to the folder that holds the executable.
-  if (!SetWorkingFolderToExecutable()) return 1;
+  std::string failure;
+  if (!SetWorkingFolderToExecutable(&failure)) {
+    std::cerr << "Vorbel#67: " << failure << "\n";
+    return 1;
+  }
   SdlFramework framework;
   framework.AppTitle("Vorbel#67");
   Game game(framework);

@@ -1,6 +1,9 @@
 #include "image_font.h"
 
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game_fixture.h"
+#include "returns_in_child.h"
 #include "scripted_framework.h"
 
 namespace {
@@ -19,6 +24,30 @@ const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The game's own font, as the build puts it beside the executable.
+std::vector<uint8_t> GameFont() {
+  return ReadFile((GameAssetsDir() / "font" / "comic.ttf").string());
+}
+
+// The first part of a file, as a copy cut short leaves it.
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, double fraction) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * fraction));
+}
+
+bool FreeTypeOpens(const std::vector<uint8_t>& bytes) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  const bool opened = FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0;
+  if (opened) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return opened;
 }
 
 class RealFontTest : public testing::Test {
@@ -179,5 +208,73 @@ TEST_F(RealFontTest, FrameworkMeasuresInTheCurrentFont) {
   EXPECT_EQ(framework.TextHeight("Hg"), 16);
   EXPECT_EQ(framework.TextWidth("Hg"), 16);
 }
+
+TEST(CutFontTest, FontCutShortDrawsNothingAndGivesNoFont) {
+  const std::vector<uint8_t> whole = GameFont();
+  ASSERT_GT(whole.size(), 10000u);
+  const std::filesystem::path path = testing::TempDir() + "image_font_test_cut.ttf";
+  // Cut anywhere from about a twentieth to four fifths, the game's font still
+  // opens in FreeType with glyphs that have advances but no outlines.
+  for (double fraction : {0.1, 1.0 / 3, 0.5, 0.75}) {
+    const std::vector<uint8_t> cut = Cut(whole, fraction);
+    ASSERT_TRUE(FreeTypeOpens(cut)) << "cut to " << fraction << ": no longer a font that only draws nothing";
+    WriteFile(path, cut);
+    for (int size : {15, 25, 50}) {
+      EXPECT_EQ(LoadTrueTypeFontFromMemory(cut.data(), cut.size(), size, true), nullptr) << fraction << " " << size;
+      EXPECT_EQ(LoadTrueTypeFont(path.string(), size, true), nullptr) << fraction << " " << size;
+    }
+  }
+  WriteFile(path, whole);
+  for (int size : {15, 25, 50}) EXPECT_NE(LoadTrueTypeFont(path.string(), size, true), nullptr) << "whole, " << size;
+  std::filesystem::remove(path);
+}
+
+// What may stand at font/comic.ttf instead of the font; the game starts with
+// the built-in font every time.
+struct FontStandIn {
+  const char* name;
+  std::function<void()> make;  // run in the game's folder
+};
+
+void PrintTo(const FontStandIn& standIn, std::ostream* os) {
+  *os << standIn.name;
+}
+
+class FontStandInTest : public testing::TestWithParam<FontStandIn> {};
+
+TEST_P(FontStandInTest, GameDrawsTheMenuInTheBuiltInFont) {
+  namespace fs = std::filesystem;
+  TempGameFolder folder(false);
+  fs::create_directory_symlink(GameAssetsDir() / "gfx", "gfx");
+  fs::create_directory("font");
+  GetParam().make();
+  ScriptedFramework fw;
+  Game game(fw);
+  ASSERT_TRUE(ReturnsInChild([&game] { game.InitGame(); })) << "start-up did not return";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(game.InitGame());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a font that is not there is no failure";
+  EXPECT_EQ(game.FontSmall, nullptr);
+  EXPECT_EQ(game.FontMedium, nullptr);
+  EXPECT_EQ(game.FontLarge, nullptr);
+  fw.ClearCalls();
+  game.RunFrame();
+  const Call* label = fw.FindText("SINGLEPLAYER");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->font, nullptr) << "drawn in a loaded font";
+  // The hit box is the built-in font's 96 by 16 text plus its margin: x 11..201, y 101..131.
+  EXPECT_EQ(fw.TextWidth("SINGLEPLAYER"), 96);
+  fw.MoveMouse(201, 131);
+  EXPECT_TRUE(game.ButtonSingleplayer.IsHovered(fw));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, FontStandInTest,
+    testing::Values(FontStandIn{"CutToAThird", [] { WriteFile("font/comic.ttf", Cut(GameFont(), 1.0 / 3)); }},
+                    FontStandIn{"Fifo", [] { ASSERT_EQ(mkfifo("font/comic.ttf", 0644), 0); }},
+                    FontStandIn{"Folder", [] { std::filesystem::create_directory("font/comic.ttf"); }},
+                    FontStandIn{"LinkToZeroes", [] { std::filesystem::create_symlink("/dev/zero", "font/comic.ttf"); }},
+                    FontStandIn{"Empty", [] { WriteFile("font/comic.ttf", {}); }}),
+    [](const testing::TestParamInfo<FontStandIn>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csetjmp>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "returns_in_child.h"
 
 namespace {
 
@@ -28,6 +34,34 @@ Bytes EncodePng(int width, int height, png_uint_32 format, const Bytes& pixels, 
   EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, map)) << image.message;
   png.resize(size);
   return png;
+}
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// A black grey picture of any size, written row by row so that even a huge one
+// costs only its few compressed bytes; empty when libpng fails.
+Bytes BlackGreyPng(png_uint_32 width, png_uint_32 height) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const Bytes row(width, 0);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendToBytes, nullptr);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 // Every pixel says where it is: red is x, green is y.
@@ -231,6 +265,51 @@ TEST(PngImageTest, LargestAllowedSideLoads) {
   EXPECT_EQ(wide->width, kMaxPictureSide);
   auto tooWide = Decode(EncodePng(kMaxPictureSide + 1, 1, PNG_FORMAT_GRAY, Bytes(kMaxPictureSide + 1, 9)));
   EXPECT_EQ(tooWide, nullptr);
+}
+
+TEST(PngImageTest, PicturesOverSixtyFourMegabytesOfPixelsAreRefused) {
+  struct Case {
+    png_uint_32 width, height;
+    bool loads;
+  };
+  // 4096 by 4096 pixels of 4 bytes are 64 MB exactly.
+  const Case cases[] = {
+      {4096, 4096, true}, {4097, 4096, false}, {4096, 4097, false}, {8192, 2049, false}, {8192, 8192, false}};
+  for (const Case& c : cases) {
+    const Bytes png = BlackGreyPng(c.width, c.height);
+    ASSERT_FALSE(png.empty()) << c.width << "x" << c.height;
+    const auto image = Decode(png);
+    EXPECT_EQ(image != nullptr, c.loads) << c.width << "x" << c.height;
+    if (image) {
+      EXPECT_EQ(image->rgba.size(), kMaxPictureBytes);
+    }
+  }
+}
+
+TEST(PngImageTest, OnlyRegularFilesAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("png_image_test_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const Bytes png = EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2));
+  std::ofstream(folder / "picture.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0644), 0);
+  fs::create_symlink(folder / "picture.png", folder / "link.png");
+  fs::create_symlink("/dev/urandom", folder / "urandom.png");
+  fs::create_symlink(folder / "fifo.png", folder / "link-to-fifo.png");
+
+  struct Case {
+    const char* name;
+    bool loads;
+  };
+  const Case cases[] = {{"picture.png", true},  {"link.png", true},          {"fifo.png", false},
+                        {"urandom.png", false}, {"link-to-fifo.png", false}, {"missing.png", false}};
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.name).string();
+    ASSERT_TRUE(ReturnsInChild([&] { LoadPngImage(path, {}); })) << c.name << ": the load did not return";
+    EXPECT_EQ(LoadPngImage(path, {}) != nullptr, c.loads) << c.name;
+  }
+  fs::remove_all(folder);
 }
 
 TEST(PngImageTest, FileLoadsLikeMemory) {

@@ -402,15 +402,6 @@ TEST(SdlTimerTest, CreateTimerRefusesRatesWithoutAWholeMillisecond) {
   EXPECT_EQ(sdl.CreateTimer(1001), nullptr);
 }
 
-TEST(SdlWorkingFolderTest, BecomesTheExecutablesFolder) {
-  namespace fs = std::filesystem;
-  const fs::path saved = fs::current_path();
-  fs::current_path("/");
-  EXPECT_TRUE(SetWorkingFolderToExecutable());
-  EXPECT_EQ(fs::current_path(), fs::read_symlink("/proc/self/exe").parent_path());
-  fs::current_path(saved);
-}
-
 TEST(FrameTimerTest, PeriodIsTruncatedToWholeMilliseconds) {
   const std::pair<double, int> cases[] = {
       {60, 16}, {62.5, 16}, {30, 33}, {1000, 1}, {1, 1000}, {0.5, 2000}, {1001, 0}, {0, 0}, {-60, 0}, {NAN, 0},

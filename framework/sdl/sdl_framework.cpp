@@ -1,7 +1,6 @@
 #include "sdl_framework.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,14 +66,6 @@ class SdlTimer : public Timer {
   int64_t ticksAtLastWait = 0;
   std::unique_ptr<PeriodicClock> clock;
 };
-
-bool SetWorkingFolderToExecutable() {
-  char* folder = SDL_GetBasePath();
-  if (!folder) return false;
-  const bool changed = chdir(folder) == 0;
-  SDL_free(folder);
-  return changed;
-}
 
 SdlFramework::SdlFramework(SdlTarget target) : target_(target) {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) error_ = SDL_GetError();

@@ -16,9 +16,6 @@ struct SDL_Surface;
 union SDL_Event;
 class SdlTimer;
 
-// Makes the folder that holds the executable the working folder; false when it cannot.
-bool SetWorkingFolderToExecutable();
-
 enum class SdlTarget {
   kWindow,     // Graphics opens a window on the display
   kOffscreen,  // Graphics makes a surface in memory; needs no display
