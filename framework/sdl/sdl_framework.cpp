@@ -307,7 +307,7 @@ void SdlFramework::HandleEvent(const SDL_Event& event) {
         input_.FocusChange();
       break;
     case SDL_KEYDOWN: {
-      const int key = VirtualKeyFromSdl(event.key.keysym.sym);
+      const int key = VirtualKeyFromSdl(event.key.keysym);
       if (key) input_.KeyDown(key, event.key.repeat != 0);
       // A held Backspace goes on deleting, as in any text field.
       const int code = TypedControlCode(event.key.keysym.sym, event.key.keysym.mod);
