@@ -115,7 +115,6 @@ void PlayFrame(benchmark::State& state, Target& target) {
   game.ArrowDirection = 1;
   game.ReactionTime = 180;
   game.fw.Input().KeyDown(KEY_RIGHT);
-  game.fw.Input().KeyUp(KEY_RIGHT);
   game.PollArrowKeys();
   target.Forget();
   if (game.ParticleList.size() != 16 || game.Points != 1) return state.SkipWithError("the right key made no burst");

@@ -9,14 +9,10 @@ bool ValidButton(int button) {
 }
 }  // namespace
 
-void InputState::KeyDown(int key) {
-  if (!ValidKey(key)) return;
-  if (!keyDown_[key]) ++keyHits_[key];
-  keyDown_[key] = true;
-}
-
-void InputState::KeyUp(int key) {
-  if (ValidKey(key)) keyDown_[key] = false;
+void InputState::KeyDown(int key, bool autoRepeat) {
+  // Whether the key was down is the platform's to say: a flush forgets our
+  // count, not that the key is still held.
+  if (ValidKey(key) && !autoRepeat) ++keyHits_[key];
 }
 
 void InputState::MouseDown(int button) {
@@ -50,10 +46,6 @@ int InputState::KeyHit(int key) {
   return hits;
 }
 
-bool InputState::KeyDownNow(int key) const {
-  return ValidKey(key) && keyDown_[key];
-}
-
 int InputState::MouseHit(int button) {
   if (!ValidButton(button)) return 0;
   const int hits = buttonHits_[button];
@@ -69,7 +61,6 @@ int InputState::GetChar() {
 }
 
 void InputState::FlushKeys() {
-  keyDown_.fill(false);
   keyHits_.fill(0);
   chars_.clear();
 }
@@ -77,7 +68,6 @@ void InputState::FlushKeys() {
 void InputState::FlushMouse() {
   buttonDown_.fill(false);
   buttonHits_.fill(0);
-  wheel_ = 0;
 }
 
 bool InputState::AppTerminate() {

@@ -14,12 +14,13 @@ class InputState {
   static constexpr size_t kCharQueueSize = 256;
 
   // Events, as the backend sees them.
-  void KeyDown(int key);  // a held key's repeats count once
-  void KeyUp(int key);
+  // A key went down. The platform's auto-repeat of a held key is never a press,
+  // also when a flush or focus change came between: only releasing the key and
+  // pressing it again counts again.
+  void KeyDown(int key, bool autoRepeat = false);
   void MouseDown(int button);  // counted only when the button was up
   void MouseUp(int button);
   void MouseMove(int x, int y);
-  void MouseWheel(int delta) { wheel_ += delta; }
   void TypeChar(int code);  // dropped while the queue is full
   void CloseRequest() { closeRequested_ = true; }
   // The window was activated or deactivated: keys, characters and mouse start afresh.
@@ -27,11 +28,9 @@ class InputState {
 
   // Queries, as the game sees them.
   int KeyHit(int key);
-  bool KeyDownNow(int key) const;
   int MouseHit(int button);
   int MouseX() const { return mouseX_; }
   int MouseY() const { return mouseY_; }
-  int MouseWheel() const { return wheel_; }
   int GetChar();
   void FlushKeys();
   void FlushMouse();
@@ -39,11 +38,10 @@ class InputState {
   size_t PendingChars() const { return chars_.size(); }
 
  private:
-  std::array<bool, kKeyCount> keyDown_{};
   std::array<int, kKeyCount> keyHits_{};
   std::array<bool, kButtonCount> buttonDown_{};
   std::array<int, kButtonCount> buttonHits_{};
   std::deque<int> chars_;
-  int mouseX_ = 0, mouseY_ = 0, wheel_ = 0;
+  int mouseX_ = 0, mouseY_ = 0;
   bool closeRequested_ = false;
 };

@@ -1,8 +1,8 @@
+#include "input_state.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "input_state.h"
 
 TEST(InputState, KeyPressSequences) {
   const struct {
@@ -10,14 +10,19 @@ TEST(InputState, KeyPressSequences) {
     std::function<void(InputState&)> events;
     int hits;
   } cases[] = {
-      {"press and release", [](InputState& s) { s.KeyDown(37), s.KeyUp(37); }, 1},
-      {"held key repeats count once", [](InputState& s) { s.KeyDown(37), s.KeyDown(37), s.KeyDown(37); }, 1},
-      {"two presses", [](InputState& s) { s.KeyDown(37), s.KeyUp(37), s.KeyDown(37), s.KeyUp(37); }, 2},
-      {"release alone", [](InputState& s) { s.KeyUp(37); }, 0},
+      {"one press", [](InputState& s) { s.KeyDown(37); }, 1},
+      {"held key repeats count once", [](InputState& s) { s.KeyDown(37), s.KeyDown(37, true), s.KeyDown(37, true); },
+       1},
+      {"two presses", [](InputState& s) { s.KeyDown(37), s.KeyDown(37); }, 2},
+      {"repeat alone", [](InputState& s) { s.KeyDown(37, true); }, 0},
       {"other key", [](InputState& s) { s.KeyDown(38); }, 0},
+      {"flushed while held, still repeating",
+       [](InputState& s) { s.KeyDown(37), s.FlushKeys(), s.KeyDown(37, true), s.KeyDown(37, true); }, 0},
       {"flushed while held, pressed again",
-       [](InputState& s) { s.KeyDown(37), s.FlushKeys(), s.KeyDown(37); }, 1},
-      {"focus change clears", [](InputState& s) { s.KeyDown(37), s.KeyUp(37), s.FocusChange(); }, 0},
+       [](InputState& s) { s.KeyDown(37), s.FlushKeys(), s.KeyDown(37, true), s.KeyDown(37); }, 1},
+      {"focus change while held, still repeating",
+       [](InputState& s) { s.KeyDown(37), s.FocusChange(), s.KeyDown(37, true); }, 0},
+      {"focus change clears", [](InputState& s) { s.KeyDown(37), s.FocusChange(); }, 0},
   };
   for (const auto& c : cases) {
     InputState state;
@@ -44,10 +49,8 @@ TEST(InputState, FlushMouseKeepsThePointer) {
   InputState state;
   state.MouseMove(120, 45);
   state.MouseDown(1);
-  state.MouseWheel(3);
   state.FlushMouse();
   EXPECT_EQ(state.MouseHit(1), 0);
-  EXPECT_EQ(state.MouseWheel(), 0);
   EXPECT_EQ(state.MouseX(), 120);
   EXPECT_EQ(state.MouseY(), 45);
   state.MouseDown(1);  // the flush let the button go: this is a new press

@@ -292,15 +292,11 @@ void SdlFramework::HandleEvent(const SDL_Event& event) {
         input_.FocusChange();
       break;
     case SDL_KEYDOWN: {
-      const int key = VirtualKeyFromSdl(event.key.keysym.sym);
-      if (key) input_.KeyDown(key);
+      const int key = VirtualKeyFromSdl(event.key.keysym);
+      if (key) input_.KeyDown(key, event.key.repeat != 0);
+      // A held Backspace goes on deleting, as in any text field.
       const int code = TypedControlCode(event.key.keysym.sym, event.key.keysym.mod);
       if (code) input_.TypeChar(code);
-      break;
-    }
-    case SDL_KEYUP: {
-      const int key = VirtualKeyFromSdl(event.key.keysym.sym);
-      if (key) input_.KeyUp(key);
       break;
     }
     case SDL_TEXTINPUT:
@@ -316,9 +312,6 @@ void SdlFramework::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       input_.MouseMove(event.button.x, event.button.y);
       if (const int button = MouseButtonFromSdl(event.button.button)) input_.MouseUp(button);
-      break;
-    case SDL_MOUSEWHEEL:
-      input_.MouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
       break;
     default:
       break;

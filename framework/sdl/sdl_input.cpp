@@ -109,6 +109,33 @@ int VirtualKeyFromSdl(SDL_Keycode key) {
   }
 }
 
+int VirtualKeyFromSdl(const SDL_Keysym& key) {
+  struct KeypadKey {
+    SDL_Scancode scancode;
+    int numLockOff, numLockOn;
+  };
+  // SDL names the keypad's keys by their digits whatever the NumLock state
+  // (2.26 on X11 does), or by what they do (other keymaps); the scancode is
+  // the same either way.
+  static constexpr KeypadKey kKeypad[] = {
+      {SDL_SCANCODE_KP_0, 45, 96},        // Insert
+      {SDL_SCANCODE_KP_1, 35, 97},        // End
+      {SDL_SCANCODE_KP_2, 40, 98},        // Down
+      {SDL_SCANCODE_KP_3, 34, 99},        // Page Down
+      {SDL_SCANCODE_KP_4, 37, 100},       // Left
+      {SDL_SCANCODE_KP_5, 12, 101},       // Clear
+      {SDL_SCANCODE_KP_6, 39, 102},       // Right
+      {SDL_SCANCODE_KP_7, 36, 103},       // Home
+      {SDL_SCANCODE_KP_8, 38, 104},       // Up
+      {SDL_SCANCODE_KP_9, 33, 105},       // Page Up
+      {SDL_SCANCODE_KP_PERIOD, 46, 110},  // Delete, or the decimal point
+  };
+  const bool numLock = (key.mod & KMOD_NUM) != 0;
+  for (const KeypadKey& keypad : kKeypad)
+    if (key.scancode == keypad.scancode) return numLock ? keypad.numLockOn : keypad.numLockOff;
+  return VirtualKeyFromSdl(key.sym);
+}
+
 int TypedControlCode(SDL_Keycode key, uint16_t modifiers) {
   const bool control = (modifiers & KMOD_CTRL) != 0;
   switch (key) {

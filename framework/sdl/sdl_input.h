@@ -1,6 +1,7 @@
 // How SDL's keyboard, text and mouse events become the codes the game reads.
 #pragma once
 
+#include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 
 #include <cstdint>
@@ -9,6 +10,11 @@
 
 // The Windows virtual-key code of an SDL key; 0 for keys the game cannot name.
 int VirtualKeyFromSdl(SDL_Keycode key);
+
+// The same for a key as an event gives it. The keypad goes by its scancode and
+// the NumLock state: with NumLock off its digits are the arrows, Home, End,
+// Page Up and Down, Insert, Delete and Clear, with NumLock on the keypad digits.
+int VirtualKeyFromSdl(const SDL_Keysym& key);
 
 // The character code that Windows types for a key that SDL sends no text for
 // (Backspace, Tab, Enter, Escape, Ctrl with a letter); 0 for the others.

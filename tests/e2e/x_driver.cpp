@@ -207,6 +207,42 @@ void XDriver::PressKey(unsigned long keysym) {
   Flush();
 }
 
+void XDriver::HoldKey(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(connection_->display, keysym);
+  if (code == 0) return;
+  XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
+  Flush();
+}
+
+void XDriver::ReleaseKey(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(connection_->display, keysym);
+  if (code == 0) return;
+  XTestFakeKeyEvent(connection_->display, code, False, CurrentTime);
+  Flush();
+}
+
+XDriver::AutoRepeat XDriver::GetAutoRepeat() {
+  XKeyboardState state{};
+  XGetKeyboardControl(connection_->display, &state);
+  unsigned int delay = 0, interval = 0;
+  XkbGetAutoRepeatRate(connection_->display, XkbUseCoreKbd, &delay, &interval);
+  return {state.global_auto_repeat == AutoRepeatModeOn, Milliseconds(delay), Milliseconds(interval)};
+}
+
+void XDriver::SetAutoRepeat(bool on) {
+  if (on)
+    XAutoRepeatOn(connection_->display);
+  else
+    XAutoRepeatOff(connection_->display);
+  Flush();
+}
+
+bool XDriver::NumLockOn() {
+  XkbStateRec state{};
+  XkbGetState(connection_->display, XkbUseCoreKbd, &state);
+  return (state.locked_mods & XkbKeysymToModifiers(connection_->display, XK_Num_Lock)) != 0;
+}
+
 void XDriver::TypeText(const std::string& text) {
   Display* display = connection_->display;
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);

@@ -44,6 +44,19 @@ class XDriver {
   void Click(int x, int y);
   // One press and release of the key with that X keysym (XK_Left, XK_a, ...).
   void PressKey(unsigned long keysym);
+  // The key stays down until ReleaseKey; the server repeats it meanwhile when
+  // its auto-repeat is on.
+  void HoldKey(unsigned long keysym);
+  void ReleaseKey(unsigned long keysym);
+  // The server's keyboard auto-repeat: on or off, the wait before the first
+  // repeat and the time between repeats.
+  struct AutoRepeat {
+    bool on = false;
+    Milliseconds delay{0}, interval{0};
+  };
+  AutoRepeat GetAutoRepeat();
+  void SetAutoRepeat(bool on);
+  bool NumLockOn();
   // Types printable ASCII text, with Shift where a character needs it.
   void TypeText(const std::string& text);
   // What the window manager sends when the user closes the window.

@@ -12,7 +12,6 @@ ScriptedFramework::ScriptedFramework() {
 
 void ScriptedFramework::PressKey(int key) {
   input_.KeyDown(key);
-  input_.KeyUp(key);
 }
 
 void ScriptedFramework::Click(int x, int y, int button) {
