@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "game.h"
 #include "game_fixture.h"
 #include "stream.h"
@@ -46,22 +47,6 @@ std::string Score(int32_t value) {
 
 std::string Record(const std::string& name, int32_t score) {
   return name + "\r\n" + Score(score);
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> FolderEntries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 int Lines(const std::string& text) {
@@ -105,14 +90,14 @@ class HighscoresTest : public ::testing::Test {
 
 TEST_F(HighscoresTest, StartWithoutFileWritesTheDefaultFile) {
   EXPECT_EQ(Load(), "");
-  EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
   EXPECT_EQ(game.HighscoreNames, kNobody);
   EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Highscore.dat"});
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }
 
 TEST_F(HighscoresTest, DefaultFileReadsBackAndIsLeftAlone) {
-  WriteBytes("Highscore.dat", kDefaultFile);
+  WriteFileBytes("Highscore.dat", kDefaultFile);
   fs::last_write_time("Highscore.dat", fs::last_write_time("Highscore.dat") - std::chrono::hours(24));
   const auto written = fs::last_write_time("Highscore.dat");
   EXPECT_EQ(Load(), "");
@@ -125,7 +110,7 @@ TEST_F(HighscoresTest, DefaultFileReadsBackAndIsLeftAlone) {
 TEST_F(HighscoresTest, TableIsUsedInTheFileOrder) {
   std::string file = Record("low", 10) + Record("neg", -3) + Record("high", 99);
   for (int i = 3; i < 9; ++i) file += Record("x", 1000 + i);
-  WriteBytes("Highscore.dat", file);
+  WriteFileBytes("Highscore.dat", file);
   Load();
   EXPECT_EQ(game.HighscoreNames[0], "low");
   EXPECT_EQ(game.HighscoreNames[2], "high");
@@ -149,24 +134,24 @@ TEST_F(HighscoresTest, NameLinesReadAndSaveBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("Highscore.dat", c.line + Score(77) + DefaultRecords(1, 8));
+    WriteFileBytes("Highscore.dat", c.line + Score(77) + DefaultRecords(1, 8));
     EXPECT_EQ(Load(), "");
     EXPECT_EQ(game.HighscoreNames[0], c.name);
     EXPECT_EQ(game.HighscoreScores[0], 77);
     EXPECT_EQ(game.HighscoreNames[1], "NOBODY");
     EXPECT_EQ(game.HighscoreScores[1], 45);
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record(c.name, 77) + DefaultRecords(1, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.name, 77) + DefaultRecords(1, 8));
   }
 }
 
 TEST_F(HighscoresTest, BytesAfterTheNinthRecordAreIgnoredAndDroppedAtTheNextSave) {
-  WriteBytes("Highscore.dat", kDefaultFile + "EXTRA\r\n\x63\x00\x00\x00junk"s);
+  WriteFileBytes("Highscore.dat", kDefaultFile + "EXTRA\r\n\x63\x00\x00\x00junk"s);
   EXPECT_EQ(Load(), "");
   EXPECT_EQ(game.HighscoreNames, kNobody);
   EXPECT_EQ(game.HighscoreScores, kDefaultScores);
   EXPECT_EQ(Save(), "");
-  EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
 }
 
 TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
@@ -185,7 +170,7 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("Highscore.dat", c.bytes);
+    WriteFileBytes("Highscore.dat", c.bytes);
     const std::string warning = Load();
     EXPECT_EQ(Lines(warning), 1) << warning;
     EXPECT_NE(warning.find("Highscore.dat"), std::string::npos) << warning;
@@ -194,18 +179,18 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
       EXPECT_EQ(game.HighscoreNames[i], whole ? "NOBODY" : "") << "entry " << i;
       EXPECT_EQ(game.HighscoreScores[i], whole ? 50 - 5 * i : 0) << "entry " << i;
     }
-    EXPECT_EQ(ReadBytes("Highscore.dat"), c.bytes);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Highscore.dat"});
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), c.bytes);
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
   }
 }
 
 TEST_F(HighscoresTest, ShortFileIsReplacedWholeByTheNextSave) {
-  WriteBytes("Highscore.dat", DefaultRecords(0, 2) + "NOB");
+  WriteFileBytes("Highscore.dat", DefaultRecords(0, 2) + "NOB");
   Load();
   EXPECT_EQ(Insert("ANNA", 5), "");
   std::string expected = DefaultRecords(0, 2) + Record("ANNA", 5);
   for (int i = 3; i < 9; ++i) expected += Record("", 0);
-  EXPECT_EQ(ReadBytes("Highscore.dat"), expected);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), expected);
 }
 
 // What makes the file unwritable, and how the next save is let through again.
@@ -241,11 +226,11 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
     c.block();
-    const auto before = FolderEntries();
+    const auto before = FolderEntries(".");
     ExpectWarning(Load(), c.error);
     EXPECT_EQ(game.HighscoreNames, kNobody);
     EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-    EXPECT_EQ(FolderEntries(), before) << "nothing created, nothing left behind";
+    EXPECT_EQ(FolderEntries("."), before) << "nothing created, nothing left behind";
     ClearStreamFaults();
     c.unblock();
   }
@@ -258,26 +243,26 @@ TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
   for (const Unwritable& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
-    WriteBytes("Highscore.dat", kDefaultFile);
+    WriteFileBytes("Highscore.dat", kDefaultFile);
     Load();
     c.block();
     const bool wasFolder = fs::is_directory("Highscore.dat");
-    const auto before = FolderEntries();
+    const auto before = FolderEntries(".");
     ExpectWarning(Insert("ANNA", 60), c.error);
     EXPECT_EQ(game.HighscoreNames[0], "ANNA");
     EXPECT_EQ(game.HighscoreScores[0], 60);
     EXPECT_EQ(game.NewHighscore, 0);
-    EXPECT_EQ(FolderEntries(), before);
+    EXPECT_EQ(FolderEntries("."), before);
     if (wasFolder)
       EXPECT_TRUE(fs::is_directory("Highscore.dat"));
     else
-      EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+      EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
 
     // The next save tries again.
     ClearStreamFaults();
     c.unblock();
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
   }
 }
 
@@ -369,7 +354,7 @@ TEST_F(HighscoresTest, InsertedEntryIsSavedInItsPlace) {
   Load();
   EXPECT_EQ(Insert("ANNA", 40), "");
   const std::string expected = DefaultRecords(0, 3) + "ANNA\r\n\x28\x00\x00\x00"s + DefaultRecords(3, 5);
-  EXPECT_EQ(ReadBytes("Highscore.dat"), expected);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), expected);
   EXPECT_EQ(expected.size(), 96u + 4 + 6);
 }
 
@@ -398,7 +383,7 @@ TEST_F(HighscoresTest, SavedNamesReadBackAsOneRecordEach) {
     Load();
     Insert(c.name, 60);
     EXPECT_EQ(game.HighscoreNames[0], c.name) << "the table in memory keeps the name as given";
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record(c.written, 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.written, 60) + DefaultRecords(0, 8));
     Game reloaded(fw);
     reloaded.LoadHighscores();
     EXPECT_EQ(reloaded.HighscoreNames[0], c.readBack);

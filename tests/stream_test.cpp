@@ -13,29 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "game_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Names of every entry in the folder, to catch temporary files left behind.
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class StreamTest : public ::testing::Test {
  protected:
@@ -52,7 +36,7 @@ TEST_F(StreamTest, ReadIntTakesFourBytesLeastSignificantFirst) {
       {"\x00\x00\x00\x80"s, INT32_MIN}, {"\xFF\xFF\xFF\x7F"s, INT32_MAX},  {"\x78\x56\x34\x12"s, 0x12345678},
   };
   for (const Case& c : cases) {
-    WriteBytes("int.dat", c.bytes);
+    WriteFileBytes("int.dat", c.bytes);
     const TStream stream = ReadStream("int.dat");
     ASSERT_TRUE(stream);
     EXPECT_EQ(ReadInt(stream), c.value) << testing::PrintToString(c.bytes);
@@ -68,12 +52,12 @@ TEST_F(StreamTest, WriteIntAndWriteLineGiveTheRecordBytes) {
   EXPECT_TRUE(WriteLine(stream, ""));
   EXPECT_TRUE(WriteInt(stream, 0x0A0D0102));
   EXPECT_TRUE(CloseStream(stream));
-  EXPECT_EQ(ReadBytes("out.dat"), "A\xE4\r\r\n\xFE\xFF\xFF\xFF\r\n\x02\x01\x0D\x0A"s);
+  EXPECT_EQ(ReadFileBytes("out.dat"), "A\xE4\r\r\n\xFE\xFF\xFF\xFF\r\n\x02\x01\x0D\x0A"s);
 }
 
 TEST_F(StreamTest, ReadLineEndsAtLineFeedNulOrEndOfFileAndDropsCarriageReturns) {
   // One file, read line after line: each read starts where the last one stopped.
-  WriteBytes("lines.dat", "A\rB\r\nC\nD\0E\r\n\r\n\x80\xFF\rtail"s);
+  WriteFileBytes("lines.dat", "A\rB\r\nC\nD\0E\r\n\r\n\x80\xFF\rtail"s);
   const TStream stream = ReadStream("lines.dat");
   ASSERT_TRUE(stream);
   for (const std::string& expected : {"AB"s, "C"s, "D"s, "E"s, ""s, "\x80\xFFtail"s, ""s})
@@ -83,7 +67,7 @@ TEST_F(StreamTest, ReadLineEndsAtLineFeedNulOrEndOfFileAndDropsCarriageReturns) 
 
 TEST_F(StreamTest, ShortReadIsReportedOnTheStream) {
   for (const std::string& bytes : {""s, "\x01"s, "\x01\x02\x03"s}) {
-    WriteBytes("short.dat", bytes);
+    WriteFileBytes("short.dat", bytes);
     const TStream stream = ReadStream("short.dat");
     ASSERT_TRUE(stream);
     EXPECT_EQ(ReadInt(stream), 0);
@@ -104,34 +88,34 @@ TEST_F(StreamTest, BackslashesInPathsAreFolderSeparators) {
   ASSERT_TRUE(out);
   WriteInt(out, 7);
   ASSERT_TRUE(CloseStream(out));
-  EXPECT_EQ(ReadBytes("sub/data.dat"), "\x07\x00\x00\x00"s);
+  EXPECT_EQ(ReadFileBytes("sub/data.dat"), "\x07\x00\x00\x00"s);
   const TStream in = ReadStream("sub\\data.dat");
   ASSERT_TRUE(in);
   EXPECT_EQ(ReadInt(in), 7);
 }
 
 TEST_F(StreamTest, TargetIsReplacedOnlyAtCloseAndKeepsItsPermissions) {
-  WriteBytes("t.dat", "old");
+  WriteFileBytes("t.dat", "old");
   fs::permissions("t.dat", fs::perms(0640));
   const TStream stream = WriteStream("t.dat");
   ASSERT_TRUE(stream);
   WriteLine(stream, "new");
-  EXPECT_EQ(ReadBytes("t.dat"), "old");
+  EXPECT_EQ(ReadFileBytes("t.dat"), "old");
   ASSERT_TRUE(CloseStream(stream));
-  EXPECT_EQ(ReadBytes("t.dat"), "new\r\n");
+  EXPECT_EQ(ReadFileBytes("t.dat"), "new\r\n");
   EXPECT_EQ(fs::status("t.dat").permissions(), fs::perms(0640));
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
   EXPECT_TRUE(CloseStream(stream)) << "a second close gives the first one's result";
 }
 
 TEST_F(StreamTest, WriteStreamLetGoWithoutCloseLeavesTheOldFile) {
-  WriteBytes("t.dat", "old");
+  WriteFileBytes("t.dat", "old");
   {
     const TStream stream = WriteStream("t.dat");
     ASSERT_TRUE(stream);
     WriteLine(stream, "half");
   }
-  EXPECT_EQ(ReadBytes("t.dat"), "old");
+  EXPECT_EQ(ReadFileBytes("t.dat"), "old");
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
 }
 
@@ -149,7 +133,7 @@ TEST_F(StreamTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (fs::exists("t.dat")) fs::permissions("t.dat", fs::perms(0644));
-    WriteBytes("t.dat", "old");
+    WriteFileBytes("t.dat", "old");
     const TStream stream = WriteStream("t.dat");
     ASSERT_TRUE(stream);
     c.before();
@@ -157,7 +141,7 @@ TEST_F(StreamTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile) {
     WriteInt(stream, 1);
     EXPECT_FALSE(CloseStream(stream));
     EXPECT_EQ(LastStreamError(), std::strerror(c.error));
-    EXPECT_EQ(ReadBytes("t.dat"), "old");
+    EXPECT_EQ(ReadFileBytes("t.dat"), "old");
     EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
     EXPECT_FALSE(CloseStream(stream));
   }
@@ -182,7 +166,7 @@ TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
       {"a folder of that name", [] { fs::create_directory("t.dat"); }, EISDIR},
       {"a file without its owner's write bit",
        [] {
-         WriteBytes("t.dat", "old");
+         WriteFileBytes("t.dat", "old");
          fs::permissions("t.dat", fs::perms(0444));
        },
        EACCES},
