@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,7 +161,6 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
     std::string bytes;
     int wholeEntries;
   } cases[] = {
-      {"empty file", "", 0},
       {"ends inside the first name", "NOB", 0},
       {"ends inside the third name", DefaultRecords(0, 2) + "NOB", 2},
       {"ends after a name without its line end", DefaultRecords(0, 3) + "NOBODY", 3},
@@ -237,7 +237,10 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
 }
 
 TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
-  std::vector<Unwritable> cases = UnwritableCases();
+  // A folder that takes no new file still lets a writable file be written in place.
+  std::vector<Unwritable> cases;
+  for (const Unwritable& c : UnwritableCases())
+    if (std::string(c.what) != "the folder refuses a new file") cases.push_back(c);
   cases.push_back({"a file without its owner's write bit", [] { fs::permissions("Highscore.dat", fs::perms(0444)); },
                    [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES});
   for (const Unwritable& c : cases) {
@@ -278,6 +281,103 @@ TEST_F(HighscoresTest, FolderWithoutWriteAccessIsAnUnwritableFile) {
       },
       ::testing::ExitedWithCode(0), "cannot save the highscores to .*Highscore.dat: Permission denied");
   fs::permissions(".", fs::perms(0755));
+}
+
+TEST_F(HighscoresTest, WritableFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
+  WriteFileBytes("Highscore.dat", kDefaultFile);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("Highscore.dat", 65534, 65534), 0);
+  }
+  fs::permissions(".", fs::perms(0555));
+  // Root writes into any folder, so the game runs as an ordinary user in a child process.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        game.LoadHighscores();
+        game.InsertHighscore("ANNA", 60);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  fs::permissions(".", fs::perms(0755));
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
+}
+
+TEST_F(HighscoresTest, EmptyFileCountsAsMissing) {
+  WriteFileBytes("Highscore.dat", "");
+  const std::string warning = Load();
+  EXPECT_EQ(Lines(warning), 1) << warning;
+  EXPECT_NE(warning.find("Highscore.dat is empty"), std::string::npos) << warning;
+  EXPECT_EQ(game.HighscoreNames, kNobody);
+  EXPECT_EQ(game.HighscoreScores, kDefaultScores);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
+}
+
+// What is not a regular file is left exactly as it is: at start-up, one
+// warning and the default table in memory; at every save, one warning.
+TEST_F(HighscoresTest, RefusedFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string reason;
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("Highscore.dat", 0644), 0); }, "not a regular file"},
+      {"a link to an endless device",
+       [] {
+         const std::string zero = ZeroDevice("zero-device");
+         ASSERT_FALSE(zero.empty()) << "root may not make a device node here";
+         fs::create_symlink(zero, "Highscore.dat");
+       },
+       "not a regular file"},
+      {"a folder", [] { fs::create_directory("Highscore.dat"); }, std::strerror(EISDIR)},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("tables");
+         fs::create_symlink("tables", "Highscore.dat");
+       },
+       std::strerror(EISDIR)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempGameFolder caseFolder(false);
+    c.prepare();
+    const std::string before = OnDisk("Highscore.dat");
+    const std::vector<std::string> entries = FolderEntries(".");
+
+    const std::string loadWarning = Load();
+    EXPECT_EQ(Lines(loadWarning), 1) << loadWarning;
+    EXPECT_NE(
+        loadWarning.find("cannot read the highscores from " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
+        std::string::npos)
+        << loadWarning;
+    EXPECT_EQ(game.HighscoreNames, kNobody);
+    EXPECT_EQ(game.HighscoreScores, kDefaultScores);
+    EXPECT_EQ(OnDisk("Highscore.dat"), before);
+
+    const std::string saveWarning = Insert("ANNA", 60);
+    EXPECT_EQ(Lines(saveWarning), 1) << saveWarning;
+    EXPECT_NE(
+        saveWarning.find("cannot save the highscores to " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
+        std::string::npos)
+        << saveWarning;
+    EXPECT_EQ(game.HighscoreNames[0], "ANNA");
+    EXPECT_EQ(OnDisk("Highscore.dat"), before);
+    EXPECT_EQ(FolderEntries("."), entries);
+  }
+}
+
+TEST_F(HighscoresTest, LinkedTableIsReadAndSavedThroughTheLink) {
+  fs::create_directory("shared");
+  WriteFileBytes("shared/table.dat", Record("LENA", 70) + DefaultRecords(1, 8));
+  fs::create_symlink("shared/table.dat", "Highscore.dat");
+  EXPECT_EQ(Load(), "");
+  EXPECT_EQ(game.HighscoreNames[0], "LENA");
+  EXPECT_EQ(Insert("ANNA", 60), "");
+  EXPECT_EQ(OnDisk("Highscore.dat"), "link -> shared/table.dat");
+  EXPECT_EQ(ReadFileBytes("shared/table.dat"), Record("LENA", 70) + Record("ANNA", 60) + DefaultRecords(1, 7));
+  EXPECT_EQ(FolderEntries("shared"), std::vector<std::string>{"table.dat"});
 }
 
 // Entries named after their place, so every move shows.

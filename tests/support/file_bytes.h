@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +44,7 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
 }
 
 // What stands at the path, links not followed: "file <bytes>", "link -> <target>",
-// "folder", "fifo", "other" or "missing".
+// "folder", "fifo", "device", "other" or "missing".
 inline std::string OnDisk(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -54,9 +57,22 @@ inline std::string OnDisk(const std::filesystem::path& path) {
       return "folder";
     case fs::file_type::fifo:
       return "fifo";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "device";
     case fs::file_type::not_found:
       return "missing";
     default:
       return "other";
   }
+}
+
+// A character device that reads as endless zeros, to point links at. A save
+// that wrongly went through a link would replace the device node, so root,
+// who could replace the system's /dev/zero, gets a node of its own made at
+// `node`; anyone else gets /dev/zero, which they cannot replace. Empty when
+// root may not make the node.
+inline std::string ZeroDevice(const std::string& node) {
+  if (geteuid() != 0) return "/dev/zero";
+  return mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 ? node : "";
 }
