@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_bytes.h"
@@ -300,6 +299,8 @@ class RunningProcess {
     }
   }
   ~RunningProcess() {
+    // A failed fork gave -1, and kill(-1) would reach every process.
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -323,6 +324,7 @@ void GiveToOrdinaryUser(const char* path) {
 TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
   const std::string ended = std::to_string(EndedProcess());
   const RunningProcess running;
+  ASSERT_GT(running.Pid(), 0);
   const std::string runningChild = std::to_string(running.Pid());
   const std::string parent = std::to_string(getppid());
   // Each case folder gets its own device node, when root.
