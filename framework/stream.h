@@ -1,9 +1,14 @@
 // File streams: raw bytes, no line-end translation. Paths are written the
 // Windows way and have "\" turned into "/" before they open.
 //
-// A stream opened for writing goes to a temporary file in the target's folder;
+// A stream opened for writing goes to a temporary file beside the target;
 // CloseStream flushes it to disk and renames it over the target. A save that
-// fails or is cut short therefore leaves the previous file whole.
+// fails or is cut short therefore leaves the previous file whole. The save
+// still does what a plain "cut to empty and write" would do for the user: it
+// writes through symbolic links into the file they name, keeps the owner,
+// group and permissions of the file it replaces where it may set them, and
+// writes in place where the folder takes no new file but the file itself may
+// be written (only then can an interrupted save damage the file).
 #pragma once
 
 #include <cstdint>
@@ -15,13 +20,18 @@ class Stream;
 
 using TStream = std::shared_ptr<Stream>;
 
-// Opens a file for reading; no stream when it is missing, a folder or refused.
+// Opens a file for reading; no stream when it is missing or refused. Only a
+// regular file opens: a FIFO, a device or a folder is refused before a byte is
+// read, and never blocks the open.
 TStream ReadStream(const std::string& path);
-// Opens a file for writing, to replace it whole at CloseStream; no stream when
-// the folder refuses a new file, or the file is a folder or has no write permission.
+// Opens a file for writing, to replace it whole at CloseStream. No stream when
+// the file may not be written, or what stands at the path (through links) is
+// not a regular file: that is never replaced. A leftover temporary file of a
+// save whose process no longer runs is removed on the way.
 TStream WriteStream(const std::string& path);
 // Closes the stream; for writing, also puts the new file in place. False when
-// any write, the flush or the replacement failed: the old file is then untouched.
+// any write, the flush or the replacement failed: the old file is then untouched
+// (written in place, a failure while the file itself is written can damage it).
 // A second close does nothing and gives the first one's result.
 bool CloseStream(const TStream& stream);
 
@@ -35,13 +45,20 @@ bool WriteLine(const TStream& stream, const std::string& text);
 // Four bytes, least significant first; whether all went out.
 bool WriteInt(const TStream& stream, int32_t value);
 
+// The size in bytes of the file a read stream holds; -1 for no stream.
+int64_t StreamSize(const TStream& stream);
 // Whether a read ran short or a write failed on this stream; true for no stream.
 bool StreamFailed(const TStream& stream);
 // The system's words for the last failure of a stream operation in this thread.
 std::string LastStreamError();
+// The same failure as an errno value, kNotRegularFile (regular_file.h) for what
+// is not a regular file, 0 for a read that ran short.
+int LastStreamErrorCode();
 
-// Test seam: the next operation of the chosen kind fails with the given errno,
-// as if the system had refused it (tests run as root, where permissions stop nothing).
+// Test seam for failures no file set-up makes on demand (a full disk, a failing
+// device, a folder that takes no new file while the test runs as root).
+// The next operation of the chosen kind fails with the given errno;
+// kOpenForWriting stands for the temporary file's creation.
 enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename };
 void InjectStreamFault(StreamFault fault, int error);
 void ClearStreamFaults();

@@ -1,9 +1,11 @@
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "game.h"
+#include "regular_file.h"
 #include "stream.h"
 
 namespace {
@@ -40,6 +42,13 @@ void WriteTable(const std::array<std::string, kHighscoreCount>& names,
                LastStreamError().c_str());
 }
 
+void SetDefaultTable(std::array<std::string, kHighscoreCount>* names, std::array<int32_t, kHighscoreCount>* scores) {
+  for (int i = 0; i < kHighscoreCount; ++i) {
+    (*names)[i] = "NOBODY";
+    (*scores)[i] = 50 - 5 * i;
+  }
+}
+
 }  // namespace
 
 void Game::LoadHighscores() {
@@ -47,11 +56,24 @@ void Game::LoadHighscores() {
   HighscoreScores.fill(0);
   const TStream stream = ReadStream(kHighscoreFile);
   if (!stream) {
+    const int error = LastStreamErrorCode();
     // The defaults stand in memory even when the file cannot take them.
-    for (int i = 0; i < kHighscoreCount; ++i) {
-      HighscoreNames[i] = "NOBODY";
-      HighscoreScores[i] = 50 - 5 * i;
+    SetDefaultTable(&HighscoreNames, &HighscoreScores);
+    // A FIFO, a device or a folder in the table's place is the user's, not a
+    // table: it is left as it is, and every save will say so.
+    if (error == kNotRegularFile || error == EISDIR) {
+      std::fprintf(stderr, "warning: cannot read the highscores from %s: %s; the default table is used\n",
+                   ShownPath().c_str(), LastStreamError().c_str());
+      return;
     }
+    WriteTable(HighscoreNames, HighscoreScores);
+    return;
+  }
+  // An empty file holds no entry at all: it counts as a missing one.
+  if (StreamSize(stream) == 0) {
+    CloseStream(stream);
+    std::fprintf(stderr, "warning: %s is empty; the default table is written to it\n", ShownPath().c_str());
+    SetDefaultTable(&HighscoreNames, &HighscoreScores);
     WriteTable(HighscoreNames, HighscoreScores);
     return;
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,12 +8,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "game.h"
 #include "game_fixture.h"
 #include "stream.h"
@@ -46,22 +46,6 @@ std::string Score(int32_t value) {
 
 std::string Record(const std::string& name, int32_t score) {
   return name + "\r\n" + Score(score);
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> FolderEntries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 int Lines(const std::string& text) {
@@ -105,14 +89,14 @@ class HighscoresTest : public ::testing::Test {
 
 TEST_F(HighscoresTest, StartWithoutFileWritesTheDefaultFile) {
   EXPECT_EQ(Load(), "");
-  EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
   EXPECT_EQ(game.HighscoreNames, kNobody);
   EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Highscore.dat"});
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }
 
 TEST_F(HighscoresTest, DefaultFileReadsBackAndIsLeftAlone) {
-  WriteBytes("Highscore.dat", kDefaultFile);
+  WriteFileBytes("Highscore.dat", kDefaultFile);
   fs::last_write_time("Highscore.dat", fs::last_write_time("Highscore.dat") - std::chrono::hours(24));
   const auto written = fs::last_write_time("Highscore.dat");
   EXPECT_EQ(Load(), "");
@@ -125,7 +109,7 @@ TEST_F(HighscoresTest, DefaultFileReadsBackAndIsLeftAlone) {
 TEST_F(HighscoresTest, TableIsUsedInTheFileOrder) {
   std::string file = Record("low", 10) + Record("neg", -3) + Record("high", 99);
   for (int i = 3; i < 9; ++i) file += Record("x", 1000 + i);
-  WriteBytes("Highscore.dat", file);
+  WriteFileBytes("Highscore.dat", file);
   Load();
   EXPECT_EQ(game.HighscoreNames[0], "low");
   EXPECT_EQ(game.HighscoreNames[2], "high");
@@ -149,24 +133,24 @@ TEST_F(HighscoresTest, NameLinesReadAndSaveBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("Highscore.dat", c.line + Score(77) + DefaultRecords(1, 8));
+    WriteFileBytes("Highscore.dat", c.line + Score(77) + DefaultRecords(1, 8));
     EXPECT_EQ(Load(), "");
     EXPECT_EQ(game.HighscoreNames[0], c.name);
     EXPECT_EQ(game.HighscoreScores[0], 77);
     EXPECT_EQ(game.HighscoreNames[1], "NOBODY");
     EXPECT_EQ(game.HighscoreScores[1], 45);
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record(c.name, 77) + DefaultRecords(1, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.name, 77) + DefaultRecords(1, 8));
   }
 }
 
 TEST_F(HighscoresTest, BytesAfterTheNinthRecordAreIgnoredAndDroppedAtTheNextSave) {
-  WriteBytes("Highscore.dat", kDefaultFile + "EXTRA\r\n\x63\x00\x00\x00junk"s);
+  WriteFileBytes("Highscore.dat", kDefaultFile + "EXTRA\r\n\x63\x00\x00\x00junk"s);
   EXPECT_EQ(Load(), "");
   EXPECT_EQ(game.HighscoreNames, kNobody);
   EXPECT_EQ(game.HighscoreScores, kDefaultScores);
   EXPECT_EQ(Save(), "");
-  EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
 }
 
 TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
@@ -175,7 +159,6 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
     std::string bytes;
     int wholeEntries;
   } cases[] = {
-      {"empty file", "", 0},
       {"ends inside the first name", "NOB", 0},
       {"ends inside the third name", DefaultRecords(0, 2) + "NOB", 2},
       {"ends after a name without its line end", DefaultRecords(0, 3) + "NOBODY", 3},
@@ -185,7 +168,7 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("Highscore.dat", c.bytes);
+    WriteFileBytes("Highscore.dat", c.bytes);
     const std::string warning = Load();
     EXPECT_EQ(Lines(warning), 1) << warning;
     EXPECT_NE(warning.find("Highscore.dat"), std::string::npos) << warning;
@@ -194,18 +177,18 @@ TEST_F(HighscoresTest, ShortFileKeepsItsWholeEntriesAndStaysUntouched) {
       EXPECT_EQ(game.HighscoreNames[i], whole ? "NOBODY" : "") << "entry " << i;
       EXPECT_EQ(game.HighscoreScores[i], whole ? 50 - 5 * i : 0) << "entry " << i;
     }
-    EXPECT_EQ(ReadBytes("Highscore.dat"), c.bytes);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Highscore.dat"});
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), c.bytes);
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
   }
 }
 
 TEST_F(HighscoresTest, ShortFileIsReplacedWholeByTheNextSave) {
-  WriteBytes("Highscore.dat", DefaultRecords(0, 2) + "NOB");
+  WriteFileBytes("Highscore.dat", DefaultRecords(0, 2) + "NOB");
   Load();
   EXPECT_EQ(Insert("ANNA", 5), "");
   std::string expected = DefaultRecords(0, 2) + Record("ANNA", 5);
   for (int i = 3; i < 9; ++i) expected += Record("", 0);
-  EXPECT_EQ(ReadBytes("Highscore.dat"), expected);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), expected);
 }
 
 // What makes the file unwritable, and how the next save is let through again.
@@ -241,43 +224,46 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
     c.block();
-    const auto before = FolderEntries();
+    const auto before = FolderEntries(".");
     ExpectWarning(Load(), c.error);
     EXPECT_EQ(game.HighscoreNames, kNobody);
     EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-    EXPECT_EQ(FolderEntries(), before) << "nothing created, nothing left behind";
+    EXPECT_EQ(FolderEntries("."), before) << "nothing created, nothing left behind";
     ClearStreamFaults();
     c.unblock();
   }
 }
 
 TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
-  std::vector<Unwritable> cases = UnwritableCases();
+  // A folder that takes no new file still lets a writable file be written in place.
+  std::vector<Unwritable> cases;
+  for (const Unwritable& c : UnwritableCases())
+    if (std::string(c.what) != "the folder refuses a new file") cases.push_back(c);
   cases.push_back({"a file without its owner's write bit", [] { fs::permissions("Highscore.dat", fs::perms(0444)); },
                    [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES});
   for (const Unwritable& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
-    WriteBytes("Highscore.dat", kDefaultFile);
+    WriteFileBytes("Highscore.dat", kDefaultFile);
     Load();
     c.block();
     const bool wasFolder = fs::is_directory("Highscore.dat");
-    const auto before = FolderEntries();
+    const auto before = FolderEntries(".");
     ExpectWarning(Insert("ANNA", 60), c.error);
     EXPECT_EQ(game.HighscoreNames[0], "ANNA");
     EXPECT_EQ(game.HighscoreScores[0], 60);
     EXPECT_EQ(game.NewHighscore, 0);
-    EXPECT_EQ(FolderEntries(), before);
+    EXPECT_EQ(FolderEntries("."), before);
     if (wasFolder)
       EXPECT_TRUE(fs::is_directory("Highscore.dat"));
     else
-      EXPECT_EQ(ReadBytes("Highscore.dat"), kDefaultFile);
+      EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
 
     // The next save tries again.
     ClearStreamFaults();
     c.unblock();
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
   }
 }
 
@@ -293,6 +279,103 @@ TEST_F(HighscoresTest, FolderWithoutWriteAccessIsAnUnwritableFile) {
       },
       ::testing::ExitedWithCode(0), "cannot save the highscores to .*Highscore.dat: Permission denied");
   fs::permissions(".", fs::perms(0755));
+}
+
+TEST_F(HighscoresTest, WritableFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
+  WriteFileBytes("Highscore.dat", kDefaultFile);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("Highscore.dat", 65534, 65534), 0);
+  }
+  fs::permissions(".", fs::perms(0555));
+  // Root writes into any folder, so the game runs as an ordinary user in a child process.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        game.LoadHighscores();
+        game.InsertHighscore("ANNA", 60);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  fs::permissions(".", fs::perms(0755));
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
+}
+
+TEST_F(HighscoresTest, EmptyFileCountsAsMissing) {
+  WriteFileBytes("Highscore.dat", "");
+  const std::string warning = Load();
+  EXPECT_EQ(Lines(warning), 1) << warning;
+  EXPECT_NE(warning.find("Highscore.dat is empty"), std::string::npos) << warning;
+  EXPECT_EQ(game.HighscoreNames, kNobody);
+  EXPECT_EQ(game.HighscoreScores, kDefaultScores);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), kDefaultFile);
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
+}
+
+// What is not a regular file is left exactly as it is: at start-up, one
+// warning and the default table in memory; at every save, one warning.
+TEST_F(HighscoresTest, RefusedFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string reason;
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("Highscore.dat", 0644), 0); }, "not a regular file"},
+      {"a link to an endless device",
+       [] {
+         const std::string zero = ZeroDevice("zero-device");
+         ASSERT_FALSE(zero.empty()) << "root may not make a device node here";
+         fs::create_symlink(zero, "Highscore.dat");
+       },
+       "not a regular file"},
+      {"a folder", [] { fs::create_directory("Highscore.dat"); }, std::strerror(EISDIR)},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("tables");
+         fs::create_symlink("tables", "Highscore.dat");
+       },
+       std::strerror(EISDIR)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempGameFolder caseFolder(false);
+    c.prepare();
+    const std::string before = OnDisk("Highscore.dat");
+    const std::vector<std::string> entries = FolderEntries(".");
+
+    const std::string loadWarning = Load();
+    EXPECT_EQ(Lines(loadWarning), 1) << loadWarning;
+    EXPECT_NE(
+        loadWarning.find("cannot read the highscores from " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
+        std::string::npos)
+        << loadWarning;
+    EXPECT_EQ(game.HighscoreNames, kNobody);
+    EXPECT_EQ(game.HighscoreScores, kDefaultScores);
+    EXPECT_EQ(OnDisk("Highscore.dat"), before);
+
+    const std::string saveWarning = Insert("ANNA", 60);
+    EXPECT_EQ(Lines(saveWarning), 1) << saveWarning;
+    EXPECT_NE(
+        saveWarning.find("cannot save the highscores to " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
+        std::string::npos)
+        << saveWarning;
+    EXPECT_EQ(game.HighscoreNames[0], "ANNA");
+    EXPECT_EQ(OnDisk("Highscore.dat"), before);
+    EXPECT_EQ(FolderEntries("."), entries);
+  }
+}
+
+TEST_F(HighscoresTest, LinkedTableIsReadAndSavedThroughTheLink) {
+  fs::create_directory("shared");
+  WriteFileBytes("shared/table.dat", Record("LENA", 70) + DefaultRecords(1, 8));
+  fs::create_symlink("shared/table.dat", "Highscore.dat");
+  EXPECT_EQ(Load(), "");
+  EXPECT_EQ(game.HighscoreNames[0], "LENA");
+  EXPECT_EQ(Insert("ANNA", 60), "");
+  EXPECT_EQ(OnDisk("Highscore.dat"), "link -> shared/table.dat");
+  EXPECT_EQ(ReadFileBytes("shared/table.dat"), Record("LENA", 70) + Record("ANNA", 60) + DefaultRecords(1, 7));
+  EXPECT_EQ(FolderEntries("shared"), std::vector<std::string>{"table.dat"});
 }
 
 // Entries named after their place, so every move shows.
@@ -369,7 +452,7 @@ TEST_F(HighscoresTest, InsertedEntryIsSavedInItsPlace) {
   Load();
   EXPECT_EQ(Insert("ANNA", 40), "");
   const std::string expected = DefaultRecords(0, 3) + "ANNA\r\n\x28\x00\x00\x00"s + DefaultRecords(3, 5);
-  EXPECT_EQ(ReadBytes("Highscore.dat"), expected);
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), expected);
   EXPECT_EQ(expected.size(), 96u + 4 + 6);
 }
 
@@ -398,7 +481,7 @@ TEST_F(HighscoresTest, SavedNamesReadBackAsOneRecordEach) {
     Load();
     Insert(c.name, 60);
     EXPECT_EQ(game.HighscoreNames[0], c.name) << "the table in memory keeps the name as given";
-    EXPECT_EQ(ReadBytes("Highscore.dat"), Record(c.written, 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.written, 60) + DefaultRecords(0, 8));
     Game reloaded(fw);
     reloaded.LoadHighscores();
     EXPECT_EQ(reloaded.HighscoreNames[0], c.readBack);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -114,8 +113,7 @@ std::optional<ExitStatus> GameProcess::WaitForExit(std::chrono::milliseconds tim
 }
 
 std::string GameProcess::Stderr() const {
-  std::ifstream in(stderrPath_, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadFileBytes(stderrPath_);
 }
 
 std::optional<long> GameProcess::ResidentKilobytes() const {
@@ -129,16 +127,6 @@ std::optional<long> GameProcess::ResidentKilobytes() const {
     }
   }
   return std::nullopt;
-}
-
-std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace e2e

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -69,8 +71,5 @@ class GameProcess {
   std::optional<ExitStatus> status_;
   fs::path stderrPath_;
 };
-
-std::vector<uint8_t> ReadFileBytes(const fs::path& path);
-void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace e2e

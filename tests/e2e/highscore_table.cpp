@@ -48,4 +48,8 @@ std::string Readable(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+std::string Readable(const std::string& bytes) {
+  return Readable(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 }  // namespace e2e

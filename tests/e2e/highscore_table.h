@@ -22,5 +22,6 @@ std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table);
 // The bytes as text for a failure message: printable ASCII as is, the rest as
 // \xNN, a line break after each LF so that a difference shows by line.
 std::string Readable(const std::vector<uint8_t>& bytes);
+std::string Readable(const std::string& bytes);
 
 }  // namespace e2e
