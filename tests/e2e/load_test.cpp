@@ -87,7 +87,7 @@ TEST_F(LoadTest, FifoAsTheFontStartsInTheBuiltInFontAndIsLeftAlone) {
 
 TEST_F(LoadTest, FontCutToAThirdStartsInTheBuiltInFont) {
   const fs::path font = copy_->Folder() / "font" / "comic.ttf";
-  std::vector<uint8_t> bytes = ReadFileBytes(font);
+  std::string bytes = ReadFileBytes(font);
   ASSERT_GT(bytes.size(), 10000u);
   bytes.resize(bytes.size() / 3);
   WriteFileBytes(font, bytes);
@@ -174,8 +174,7 @@ class StartedGame {
     return status_;
   }
   std::string Stderr() const {
-    std::vector<uint8_t> bytes = ReadFileBytes(stderrPath_);
-    return std::string(bytes.begin(), bytes.end());
+    return ReadFileBytes(stderrPath_);
   }
 
  private:
