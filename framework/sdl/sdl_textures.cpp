@@ -1,6 +1,7 @@
 #include "sdl_textures.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -10,8 +11,8 @@ namespace {
 struct TextureSet {
   std::weak_ptr<SDL_Renderer> owner;
   std::array<SDL_Texture*, 2> textures{};
-  std::array<SDL_Rect, 256> glyphPlaces{};  // font atlases only
-  std::vector<SDL_Texture*> shifted;        // images only: by frame, alpha form and step
+  std::array<SDL_Rect, 256> glyphPlaces{};           // font atlases only
+  std::unordered_map<size_t, SDL_Texture*> shifted;  // images only: by frame, alpha form and step
   size_t shiftedBytes = 0;
 
   TextureSet() = default;
@@ -24,10 +25,9 @@ struct TextureSet {
     ForgetShifted();
   }
   void ForgetShifted() {
-    for (SDL_Texture*& texture : shifted) {
-      if (texture && !owner.expired()) SDL_DestroyTexture(texture);
-      texture = nullptr;
-    }
+    if (!owner.expired())
+      for (const auto& [place, texture] : shifted) SDL_DestroyTexture(texture);
+    shifted.clear();
     shiftedBytes = 0;
   }
 };
@@ -163,9 +163,8 @@ SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int s
       stepX >= kSubpixelSteps || stepY < 0 || stepY >= kSubpixelSteps)
     return nullptr;
   TextureSet& set = SetFor(image.texture, renderer);
-  set.shifted.resize(size_t(image.frameCount) * 2 * kSubpixelSteps * kSubpixelSteps, nullptr);
   const size_t place = ((size_t(frame) * 2 + size_t(form)) * kSubpixelSteps + stepY) * kSubpixelSteps + stepX;
-  if (set.shifted[place]) return set.shifted[place];
+  if (const auto made = set.shifted.find(place); made != set.shifted.end()) return made->second;
   const int width = image.width + (stepX > 0), height = image.height + (stepY > 0);
   const size_t bytes = size_t(width) * height * 4;
   if (set.shiftedBytes + bytes > kShiftedBytesPerImage) set.ForgetShifted();
