@@ -42,6 +42,26 @@ float PixelEdge(float position) {
   return std::floor(position);
 }
 
+// Where a filtered picture's edge falls: the whole pixel below it and the
+// nearest step of the fraction beyond, carried into the next pixel when the
+// fraction rounds up to a whole one.
+struct SubpixelEdge {
+  float pixel;
+  int step;
+};
+
+SubpixelEdge SubpixelEdgeOf(float position) {
+  float pixel = std::floor(position);
+  const float fraction = position - pixel;
+  // Not finite positions have no fraction: they are left to SDL as before.
+  int step = fraction > 0 ? int(fraction * kSubpixelSteps + 0.5f) : 0;
+  if (step == kSubpixelSteps) {
+    pixel += 1;
+    step = 0;
+  }
+  return {pixel, step};
+}
+
 uint8_t ColorComponent(int value) {
   return uint8_t(std::clamp(value, 0, 255));
 }
@@ -150,14 +170,29 @@ void SdlFramework::PrepareDrawColor() {
 void SdlFramework::DrawImage(const TImage& image, float x, float y, int frame) {
   if (!renderer_ || !image || frame < 0 || frame >= image->frameCount) return;
   const DrawMode mode = DrawModeFor(Blend());
-  SDL_Texture* texture = ImageTexture(*image, renderer_, mode.alpha);
+  const float left = x - image->handleX, top = y - image->handleY;
+  SDL_Texture* texture = nullptr;
+  SDL_Rect source{0, frame * image->height, image->width, image->height};
+  SDL_FRect destination{PixelEdge(left), PixelEdge(top), float(image->width), float(image->height)};
+  // The software renderer places textures on whole pixels only, so a filtered
+  // picture between pixels is drawn from a copy resampled at that fraction.
+  if (image->filtered) {
+    const SubpixelEdge across = SubpixelEdgeOf(left), down = SubpixelEdgeOf(top);
+    destination.x = across.pixel;
+    destination.y = down.pixel;
+    if (across.step != 0 || down.step != 0) {
+      texture = ShiftedFrameTexture(*image, frame, across.step, down.step, renderer_, mode.alpha);
+      if (!texture) return;
+      source = SDL_Rect{0, 0, image->width + (across.step != 0), image->height + (down.step != 0)};
+      destination.w = float(source.w);
+      destination.h = float(source.h);
+    }
+  }
+  if (!texture) texture = ImageTexture(*image, renderer_, mode.alpha);
   if (!texture) return;
   SDL_SetTextureBlendMode(texture, mode.blend);
   SDL_SetTextureColorMod(texture, ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
                          ColorComponent(ColorBlue()));
-  const SDL_Rect source{0, frame * image->height, image->width, image->height};
-  const SDL_FRect destination{PixelEdge(x - image->handleX), PixelEdge(y - image->handleY), float(image->width),
-                              float(image->height)};
   SDL_RenderCopyF(renderer_.get(), texture, &source, &destination);
 }
 

@@ -1,6 +1,7 @@
 #include "sdl_textures.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -10,7 +11,9 @@ namespace {
 struct TextureSet {
   std::weak_ptr<SDL_Renderer> owner;
   std::array<SDL_Texture*, 2> textures{};
-  std::array<SDL_Rect, 256> glyphPlaces{};  // font atlases only
+  std::array<SDL_Rect, 256> glyphPlaces{};           // font atlases only
+  std::unordered_map<size_t, SDL_Texture*> shifted;  // images only: by frame, alpha form and step
+  size_t shiftedBytes = 0;
 
   TextureSet() = default;
   TextureSet(const TextureSet&) = delete;
@@ -19,8 +22,19 @@ struct TextureSet {
     if (owner.expired()) return;
     for (SDL_Texture* texture : textures)
       if (texture) SDL_DestroyTexture(texture);
+    ForgetShifted();
+  }
+  void ForgetShifted() {
+    if (!owner.expired())
+      for (const auto& [place, texture] : shifted) SDL_DestroyTexture(texture);
+    shifted.clear();
+    shiftedBytes = 0;
   }
 };
+
+// A big picture drawn at many fractions could otherwise pile up copies; the
+// sparks' picture needs at most 256 of about 1 KB each.
+constexpr size_t kShiftedBytesPerImage = size_t(4) << 20;
 
 // The slot's set for this renderer; a set made for another renderer (a window
 // opened again, another backend) is replaced.
@@ -50,6 +64,44 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, std::vector<uint8_t> rgba, int 
   SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
   SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return texture;
+}
+
+// Bilinear sampling of a frame moved by (stepX, stepY) steps, with transparent
+// pixels all around. The taps are weighted by their alpha, so the colour of a
+// transparent pixel never bleeds into its neighbours.
+std::vector<uint8_t> ShiftFrame(const uint8_t* rgba, int width, int height, int stepX, int stepY, int outWidth,
+                                int outHeight) {
+  constexpr uint32_t kWhole = kSubpixelSteps * kSubpixelSteps;
+  // Weights of the source pixel at the same place and of the one before it.
+  const uint32_t weightsX[2] = {uint32_t(kSubpixelSteps - stepX), uint32_t(stepX)};
+  const uint32_t weightsY[2] = {uint32_t(kSubpixelSteps - stepY), uint32_t(stepY)};
+  std::vector<uint8_t> out(size_t(outWidth) * outHeight * 4, 0);
+  for (int row = 0; row < outHeight; ++row) {
+    for (int column = 0; column < outWidth; ++column) {
+      uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+      for (int up = 0; up < 2; ++up) {
+        const int sourceRow = row - up;
+        if (weightsY[up] == 0 || sourceRow < 0 || sourceRow >= height) continue;
+        for (int back = 0; back < 2; ++back) {
+          const int sourceColumn = column - back;
+          if (weightsX[back] == 0 || sourceColumn < 0 || sourceColumn >= width) continue;
+          const uint8_t* pixel = rgba + (size_t(sourceRow) * width + sourceColumn) * 4;
+          const uint32_t weight = weightsX[back] * weightsY[up] * pixel[3];
+          alpha += weight;
+          red += weight * pixel[0];
+          green += weight * pixel[1];
+          blue += weight * pixel[2];
+        }
+      }
+      if (alpha == 0) continue;
+      uint8_t* pixel = &out[(size_t(row) * outWidth + column) * 4];
+      pixel[0] = uint8_t((red + alpha / 2) / alpha);
+      pixel[1] = uint8_t((green + alpha / 2) / alpha);
+      pixel[2] = uint8_t((blue + alpha / 2) / alpha);
+      pixel[3] = uint8_t((alpha + kWhole / 2) / kWhole);
+    }
+  }
+  return out;
 }
 
 // Packs the glyph bitmaps row by row into a picture at most kAtlasWidth wide,
@@ -101,6 +153,27 @@ SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer
   TextureSet& set = SetFor(image.texture, renderer);
   SDL_Texture*& texture = set.textures[size_t(form)];
   if (!texture) texture = MakeTexture(renderer.get(), image.rgba, image.width, height, form, image.filtered);
+  return texture;
+}
+
+SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int stepY,
+                                 const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form) {
+  if (image.width <= 0 || image.height <= 0 || frame < 0 || frame >= image.frameCount ||
+      image.rgba.size() < size_t(image.width) * image.height * image.frameCount * 4 || stepX < 0 ||
+      stepX >= kSubpixelSteps || stepY < 0 || stepY >= kSubpixelSteps)
+    return nullptr;
+  TextureSet& set = SetFor(image.texture, renderer);
+  const size_t place = ((size_t(frame) * 2 + size_t(form)) * kSubpixelSteps + stepY) * kSubpixelSteps + stepX;
+  if (const auto made = set.shifted.find(place); made != set.shifted.end()) return made->second;
+  const int width = image.width + (stepX > 0), height = image.height + (stepY > 0);
+  const size_t bytes = size_t(width) * height * 4;
+  if (set.shiftedBytes + bytes > kShiftedBytesPerImage) set.ForgetShifted();
+  std::vector<uint8_t> rgba = ShiftFrame(image.Frame(frame), image.width, image.height, stepX, stepY, width, height);
+  SDL_Texture* texture = MakeTexture(renderer.get(), std::move(rgba), width, height, form, true);
+  if (texture) {
+    set.shifted[place] = texture;
+    set.shiftedBytes += bytes;
+  }
   return texture;
 }
 

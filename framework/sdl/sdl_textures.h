@@ -19,6 +19,16 @@ enum class AlphaForm {
 // renderer; null when it cannot be made.
 SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
 
+// A filtered picture between whole pixels is placed to this fraction of a pixel.
+constexpr int kSubpixelSteps = 16;
+
+// One frame of an image as bilinear sampling gives it when the frame is moved
+// right by stepX and down by stepY sixteenths of a pixel: one pixel wider when
+// stepX is not 0, one taller when stepY is not 0. Made at its first use and
+// kept with the image; null when it cannot be made.
+SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int stepY,
+                                 const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
+
 // A font's glyphs packed into one white texture whose alpha is the coverage.
 struct GlyphAtlas {
   SDL_Texture* texture = nullptr;
