@@ -33,6 +33,8 @@ Bytes EncodePng(int width, int height, png_uint_32 format, const Bytes& pixels, 
 // Every pixel says where it is: red is x, green is y.
 Bytes CoordinatePixels(int width, int height) {
   Bytes rgba;
+  // Reserved up front: growing it by inserted lists makes g++ 12 warn falsely (-Wstringop-overflow).
+  rgba.reserve(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {uint8_t(x), uint8_t(y), 7, 255});
   return rgba;
