@@ -26,10 +26,8 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs" -LE 'e2e|bench' --timeout 900
 
-if [ -x fuzz/run.sh ]; then
-  echo "== Fuzzing"
-  FUZZ_WORKERS=$jobs fuzz/run.sh 100000
-fi
+echo "== Fuzzing"
+FUZZ_WORKERS=$jobs fuzz/run.sh 100000
 
 echo "== Build and full suite"
 cmake --preset default >/dev/null

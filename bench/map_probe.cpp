@@ -5,15 +5,15 @@
 // map_probe CAPTION [TIMEOUT_SECONDS]
 // prints "ready" once it listens, then "mapped WINDOW_ID NANOSECONDS PID" (PID
 // from _NET_WM_PID, 0 when the window names none); exit 1 on timeout.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/select.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "x_window.h"
 
 namespace {
 
@@ -21,30 +21,6 @@ int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-std::string Caption(Display* display, Window window) {
-  char* name = nullptr;
-  if (!XFetchName(display, window, &name) || !name) return "";
-  std::string caption(name);
-  XFree(name);
-  return caption;
-}
-
-unsigned long WindowPid(Display* display, Window window) {
-  const Atom property = XInternAtom(display, "_NET_WM_PID", True);
-  if (property == None) return 0;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, left = 0;
-  unsigned char* data = nullptr;
-  unsigned long pid = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left, &data) ==
-          Success &&
-      data && items == 1 && format == 32)
-    pid = *reinterpret_cast<unsigned long*>(data);
-  if (data) XFree(data);
-  return pid;
 }
 
 int IgnoreError(Display*, XErrorEvent*) {
@@ -83,8 +59,9 @@ int main(int argc, char** argv) {
       if (event.type != MapNotify) continue;
       const int64_t mapped = MonotonicNs();
       const Window window = event.xmap.window;
-      if (Caption(display, window) != wanted) continue;
-      std::printf("mapped %lu %lld %lu\n", window, static_cast<long long>(mapped), WindowPid(display, window));
+      if (e2e::WindowCaption(display, window) != wanted) continue;
+      std::printf("mapped %lu %lld %ld\n", window, static_cast<long long>(mapped),
+                  e2e::WindowPid(display, window).value_or(0));
       std::fflush(stdout);
       XCloseDisplay(display);
       return 0;

@@ -24,6 +24,14 @@ const char* RatingSuffix(int32_t bonus) {
   }
 }
 
+// A sign glued to a number. Built by appending: once inlined, "-" + std::to_string(n)
+// makes g++ 12 warn falsely (-Wrestrict).
+std::string Signed(char sign, int32_t value) {
+  std::string text(1, sign);
+  text += std::to_string(value);
+  return text;
+}
+
 }  // namespace
 
 void Game::DrawPlayingHud() {
@@ -61,16 +69,16 @@ void Game::DrawPlayingHud() {
 
   if (ArrowDirection > -1) {
     fw.SetColor(255, 0, 0);
-    fw.DrawText("-" + std::to_string(ReactionTime) + "ms", 0, 25);
+    fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
     ResultFade = 255;
   } else {
     if (ResultFade > 0) ResultFade -= 5;
     if (HitBonus == 0) {
       fw.SetColor(ResultFade, 0, 0);
-      fw.DrawText("-" + std::to_string(ReactionTime) + "ms", 0, 25);
+      fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
     } else {
       fw.SetColor(0, ResultFade, 0);
-      fw.DrawText("+" + std::to_string(HitBonus) + RatingSuffix(HitBonus), 0, 25);
+      fw.DrawText(Signed('+', HitBonus) + RatingSuffix(HitBonus), 0, 25);
     }
   }
 

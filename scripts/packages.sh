@@ -1,11 +1,15 @@
-# Debian packages the game and its tests need; sourced by play.sh and test.sh.
+# Debian packages; sourced by play.sh, test.sh and .ci/run.
 
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libfreetype-dev
-  fonts-comic-neue python3 python3-fonttools)
+# What building and running the game needs, nothing more.
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libfreetype-dev)
+# What the tests, benchmarks and fuzz targets add: GoogleTest, Google Benchmark,
+# an X server with XTest, clang's libFuzzer, and the source font with fontTools
+# to check that font/comic.ttf is still what tools/make_font.py makes of it.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev x11-utils xdotool
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev fonts-comic-neue python3 python3-fonttools)
 
-# Installs the packages that are not installed yet (with sudo when not root).
+# Installs the packages that are not installed yet (with sudo when not root),
+# without their recommendations: nothing here needs them.
 install_packages() {
   local missing=()
   for package in "$@"; do
@@ -16,5 +20,5 @@ install_packages() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }

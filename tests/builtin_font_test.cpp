@@ -52,10 +52,12 @@ TEST(BuiltinFontTest, PrintableCodesAreEightBySixteenCells) {
 TEST(BuiltinFontTest, EveryVisibleCharacterHasItsOwnShape) {
   const ImageFont& font = BuiltinFont();
   EXPECT_EQ(InkOf(font.glyphs[' ']).bottom, -1) << "space is blank";
-  std::set<std::vector<uint8_t>> shapes;
+  // Held as strings: comparing byte vectors makes g++ 12 warn falsely (-Wstringop-overread).
+  std::set<std::string> shapes;
   for (int code = 33; code <= 126; ++code) {
     EXPECT_GE(InkOf(font.glyphs[code]).bottom, 0) << "'" << char(code) << "' is blank";
-    shapes.insert(font.glyphs[code].coverage);
+    const std::vector<uint8_t>& coverage = font.glyphs[code].coverage;
+    shapes.emplace(coverage.begin(), coverage.end());
   }
   EXPECT_EQ(shapes.size(), 94u);
 }

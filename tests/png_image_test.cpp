@@ -67,6 +67,8 @@ Bytes BlackGreyPng(png_uint_32 width, png_uint_32 height) {
 // Every pixel says where it is: red is x, green is y.
 Bytes CoordinatePixels(int width, int height) {
   Bytes rgba;
+  // Reserved up front: growing it by inserted lists makes g++ 12 warn falsely (-Wstringop-overflow).
+  rgba.reserve(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {uint8_t(x), uint8_t(y), 7, 255});
   return rgba;

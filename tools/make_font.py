@@ -4,6 +4,9 @@
 The game's font loader wants TrueType outlines; the font we ship comes with
 cubic CFF outlines only, so they are approximated by quadratic curves here.
 
+Its output is kept in the repository as font/comic.ttf (font/README.md says
+from what); the tests make it again and compare the bytes.
+
 Usage: make_font.py INPUT.otf OUTPUT.ttf
 """
 import sys
