@@ -1,14 +1,12 @@
+#include "random.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <map>
 
-#include "random.h"
-
 TEST(Random, BoundsAreIncludedInEitherOrder) {
-  const struct {
-    int a, b;
-  } cases[] = {{0, 360}, {3000, 1}, {1, 5}, {2, 1}, {7, 7}, {-3, 3}};
+  const struct { int a, b; } cases[] = {{0, 360}, {3000, 1}, {1, 5}, {2, 1}, {7, 7}, {-3, 3}};
   for (const auto& c : cases) {
     RandomGenerator random;
     random.Seed(5);

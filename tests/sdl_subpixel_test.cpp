@@ -233,8 +233,7 @@ TEST_F(SubpixelTest, WholePositionsDrawAsTheUnfilteredPicture) {
     int blend;
     float x, y;
   };
-  for (const Case& c :
-       {Case{ALPHABLEND, 8, 8}, Case{MASKBLEND, 8, 8}, Case{MASKBLEND, 4, 9}, Case{ALPHABLEND, 2, 1}}) {
+  for (const Case& c : {Case{ALPHABLEND, 8, 8}, Case{MASKBLEND, 8, 8}, Case{MASKBLEND, 4, 9}, Case{ALPHABLEND, 2, 1}}) {
     SCOPED_TRACE(testing::Message() << "blend " << c.blend << " at (" << c.x << ", " << c.y << ")");
     sdl_.SetBlend(c.blend);
     sdl_.SetColor(200, 120, 255);

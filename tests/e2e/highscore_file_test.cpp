@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "window_game_fixture.h"
 #include "highscore_table.h"
+#include "window_game_fixture.h"
 
 namespace e2e {
 namespace {

@@ -173,9 +173,7 @@ class StartedGame {
     }
     return status_;
   }
-  std::string Stderr() const {
-    return ReadFileBytes(stderrPath_);
-  }
+  std::string Stderr() const { return ReadFileBytes(stderrPath_); }
 
  private:
   pid_t pid_ = -1;
