@@ -8,8 +8,7 @@ peak resident memory and frames per second.
                      [--no-play] [--together] [--opengl-floor]
 
 The game runs in its menu with the pointer in the window (two trail sparks a
-frame) and, when the autoplay tool was built, in a play where every arrow is
-answered at once (bursts of 16 sparks). Each round runs every program once,
+frame) and in a play where every arrow is answered at once (bursts of 16 sparks). Each round runs every program once,
 starting with another one each round. With --together each game run has a floor
 running beside it over the same seconds, so both see the same load on the
 machine. With --opengl-floor the floor also runs on SDL's OpenGL renderer, to
@@ -219,15 +218,10 @@ def main():
         "map_probe": os.path.join(build, "bench", "map_probe"),
         "autoplay": os.path.join(build, "bench", "autoplay"),
     }
-    for name in ("floor", "present_log", "map_probe"):
+    for name in ("floor", "present_log", "map_probe", "autoplay"):
         if not os.path.exists(tools[name]):
             sys.exit(f"compare: {tools[name]} is missing; build the targets of bench/ first")
-    games = ["menu"]
-    if not args.no_play:
-        if os.path.exists(tools["autoplay"]):
-            games.append("play")
-        else:
-            print("compare: no autoplay tool, the play is left out", file=sys.stderr)
+    games = ["menu"] if args.no_play else ["menu", "play"]
 
     xvfb = None
     if not os.environ.get("DISPLAY"):

@@ -2,7 +2,7 @@
 """Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/.
 
 Usage: /usr/bin/python3 fuzz/make_seeds.py GAME_FONT_TTF
-GAME_FONT_TTF is the built font/comic.ttf; fontTools cuts it down to a few glyphs.
+GAME_FONT_TTF is the game's font, font/comic.ttf; fontTools cuts it down to a few glyphs.
 """
 import os
 import struct
