@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "framework.h"
+#include "image.h"
 
 // How the alpha of a picture is drawn.
 enum class AlphaForm {
