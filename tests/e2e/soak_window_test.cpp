@@ -51,6 +51,8 @@ TEST_F(SoakTest, GamesInALoopKeepMemorySteady) {
       ASSERT_TRUE(WaitFor(ShowsTable, Milliseconds(2000))) << "no table screen after a new highscore";
     }
     x_->Click(CentreX(kBackBox), CentreY(kBackBox));
+    // The pointer stays on BACK until the click has been taken.
+    ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(2000))) << "no menu after BACK";
     x_->MovePointer(kRestX, kRestY);
     ++games;
     sample();

@@ -70,6 +70,8 @@ void WindowGameTest::EscapeEndsGame() {
 Clock::time_point WindowGameTest::StartGame() {
   x_->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
   const Clock::time_point clicked = Clock::now();
+  if (!WaitFor([](const Picture& p) { return !ShowsMenu(p); }, Milliseconds(2000)))
+    ADD_FAILURE() << "the menu stayed 2 s after the click on SINGLEPLAYER";
   x_->MovePointer(kRestX, kRestY);
   return clicked;
 }

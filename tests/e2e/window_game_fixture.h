@@ -46,7 +46,10 @@ class WindowGameTest : public ::testing::Test {
   // Escape, then the process must end with code 0 within a second.
   void EscapeEndsGame();
 
-  // Clicks "SINGLEPLAYER" on the menu; returns when the click was sent.
+  // Clicks "SINGLEPLAYER" on the menu, waits for the menu to go and moves the
+  // pointer to rest; returns when the click was sent. The game reads the
+  // pointer in the frame that takes the click, so on a busy machine a pointer
+  // moved on at once can carry the click off the button.
   Clock::time_point StartGame();
   struct Sighting {
     Arrow arrow = Arrow::NoArrow;
