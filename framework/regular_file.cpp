@@ -1,29 +1,22 @@
 #include "regular_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-// What a file's type makes of it: 0 for a regular file, else the error.
-int RefusalOf(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return 0;
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  return kNotRegularFile;
-}
-
-}  // namespace
 
 std::string RegularFileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
   return std::strerror(error);
 }
 
-int OpenRegularFile(const std::string& path, int* error) {
+int RegularFileRefusal(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return kNotRegularFile;
+}
+
+int OpenRegularFile(const std::string& path, int* error, int access) {
   // Opening some devices acts on them (a tape rewinds, a modem hangs up), so
   // their type is looked at first; the check after the open is the one that
   // counts, as the path may change in between.
@@ -32,12 +25,12 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = errno;
     return -1;
   }
-  if (const int refusal = RefusalOf(info); refusal != 0) {
+  if (const int refusal = RegularFileRefusal(info); refusal != 0) {
     *error = refusal;
     return -1;
   }
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open itself.
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int descriptor = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     *error = errno;
     return -1;
@@ -46,7 +39,7 @@ int OpenRegularFile(const std::string& path, int* error) {
   if (fstat(descriptor, &info) != 0)
     failure = errno;
   else
-    failure = RefusalOf(info);
+    failure = RegularFileRefusal(info);
   if (failure == 0) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = errno;

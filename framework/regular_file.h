@@ -2,6 +2,9 @@
 // FIFO would block the open for ever, and a device would feed endless bytes.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,10 +17,15 @@ constexpr int kNotRegularFile = -1;
 // The system's words for an error of these functions.
 std::string RegularFileError(int error);
 
-// Opens a file read-only without blocking and refuses anything but a regular
-// file (followed through links) before a byte is read. Returns the descriptor
-// (blocking again, close on exec) or -1 with *error set.
-int OpenRegularFile(const std::string& path, int* error);
+// What a file's type makes of it: 0 for a regular file, EISDIR for a folder,
+// kNotRegularFile for anything else.
+int RegularFileRefusal(const struct stat& info);
+
+// Opens a file without blocking (access O_RDONLY or O_WRONLY, never creating
+// or truncating it) and refuses anything but a regular file (followed through
+// links) before a byte moves. Returns the descriptor (blocking again, close on
+// exec) or -1 with *error set.
+int OpenRegularFile(const std::string& path, int* error, int access = O_RDONLY);
 
 // Reads a whole regular file of at most maxBytes into *bytes; false with *error
 // set (EFBIG when it is larger) and *bytes empty otherwise.

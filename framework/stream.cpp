@@ -63,13 +63,6 @@ bool TakeFault(StreamFault fault, int* error) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -117,8 +110,7 @@ int ReplaceRefusal(const std::string& path, bool* exists, struct stat* info) {
     return errno == ENOENT ? 0 : errno;
   }
   *exists = true;
-  if (S_ISDIR(info->st_mode)) return EISDIR;
-  if (!S_ISREG(info->st_mode)) return kNotRegularFile;
+  if (const int refusal = RegularFileRefusal(*info); refusal != 0) return refusal;
   if (!(info->st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0) return EACCES;
   return 0;
 }
@@ -161,30 +153,6 @@ void KeepOwnerAndMode(int descriptor, const struct stat& old) {
   }
   // After the owner: a change of owner clears the set-id bits.
   fchmod(descriptor, old.st_mode & 07777);
-}
-
-// The target itself, for writing without truncating it yet; -1 and *error when
-// it does not open or is no longer a regular file.
-int OpenInPlace(const std::string& target, int* error) {
-  const int descriptor = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) {
-    *error = errno;
-    return -1;
-  }
-  struct stat info;
-  int failure = 0;
-  if (fstat(descriptor, &info) != 0) {
-    failure = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    failure = kNotRegularFile;
-  } else {
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = errno;
-  }
-  if (failure == 0) return descriptor;
-  close(descriptor);
-  *error = failure;
-  return -1;
 }
 
 // The rename itself must survive a power cut, not only the file's bytes.
@@ -282,7 +250,7 @@ TStream WriteStream(const std::string& path) {
     // A folder the user may not write (a shared install) can hold a file the
     // user may: that one is written in place, without the rename's safety.
     const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
-    const int inPlace = exists && folderRefuses ? OpenInPlace(target, &error) : -1;
+    const int inPlace = exists && folderRefuses ? OpenRegularFile(target, &error, O_WRONLY) : -1;
     if (inPlace < 0) {
       SetLastError(error);
       return nullptr;

@@ -6,15 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "portable_path.h"
 
 namespace {
-
-// The folder part of a path; a bare name lies in the working folder.
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 bool EnterStepByStep(const std::string& path, int* error) {
   if (path[0] == '/' && chdir("/") != 0) {
