@@ -1,11 +1,13 @@
 // What a frame of the game costs, on two backends: the scripted framework (the
 // game's own work plus the recording of its calls) and SDL's software renderer
 // drawing into a surface in memory (the game's work plus the pixels, without
-// showing them on a display).
+// showing them on a display). Also single draws of the spark picture on that
+// renderer, on whole pixels and between them.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +194,53 @@ void Sparks(benchmark::State& state, Target& target) {
       benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Positions that visit every sixteenth of a pixel across and down.
+float Fraction(int64_t draw, int shift) {
+  return float((draw >> shift) & 15) / 16.0f;
+}
+
+// Single draws of a picture on whole pixels or between them.
+void DrawPicture(benchmark::State& state, Framework& fw, const TImage& image, bool between) {
+  fw.SetColor(255, 200, 0);
+  fw.SetBlend(ALPHABLEND);
+  int64_t draw = 0;
+  for (auto _ : state) {
+    const float x = between ? 100.03125f + Fraction(draw, 0) : 100, y = between ? 120.03125f + Fraction(draw, 4) : 120;
+    fw.DrawImage(image, x, y, 0);
+    ++draw;
+  }
+}
+
+// The spark picture as drawn in play (filtered, so placed between pixels from
+// resampled copies), and unfiltered (snapped to whole pixels).
+void RegisterSparkDraws(Framework& fw, const TImage& spark) {
+  benchmark::RegisterBenchmark("draw_spark/whole", [&fw, spark](benchmark::State& state) {
+    DrawPicture(state, fw, spark, false);
+  });
+  benchmark::RegisterBenchmark("draw_spark/between", [&fw, spark](benchmark::State& state) {
+    DrawPicture(state, fw, spark, true);
+  });
+  auto snapped = std::make_shared<Image>(*spark);
+  snapped->filtered = false;
+  snapped->texture.reset();
+  benchmark::RegisterBenchmark("draw_spark/unfiltered", [&fw, snapped](benchmark::State& state) {
+    DrawPicture(state, fw, snapped, true);
+  });
+  // What the copies save: each draw between pixels resamples the picture and
+  // makes its texture anew.
+  benchmark::RegisterBenchmark("draw_spark/between_uncached", [&fw, spark](benchmark::State& state) {
+    fw.SetColor(255, 200, 0);
+    fw.SetBlend(ALPHABLEND);
+    int64_t draw = 0;
+    for (auto _ : state) {
+      auto fresh = std::make_shared<Image>(*spark);
+      fresh->texture.reset();
+      fw.DrawImage(fresh, 100.25f + Fraction(draw, 0) / 2, 120.5f, 0);
+      ++draw;
+    }
+  });
+}
+
 // What start-up adds to opening a window: the pictures, three sizes of the font
 // and the table are read before the window opens.
 void InitGame(benchmark::State& state) {
@@ -234,6 +283,7 @@ int main(int argc, char** argv) {
   Target targets[] = {{"scripted", scriptedGame, &scripted}, {"software", softwareGame, nullptr}};
   targets[0].Forget();
   for (Target& target : targets) Register(target);
+  RegisterSparkDraws(software, softwareGame.ParticleImage);
   benchmark::RegisterBenchmark("init_game/scripted", InitGame)->Unit(benchmark::kMillisecond);
 
   benchmark::RunSpecifiedBenchmarks();
