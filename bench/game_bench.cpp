@@ -214,18 +214,15 @@ void DrawPicture(benchmark::State& state, Framework& fw, const TImage& image, bo
 // The spark picture as drawn in play (filtered, so placed between pixels from
 // resampled copies), and unfiltered (snapped to whole pixels).
 void RegisterSparkDraws(Framework& fw, const TImage& spark) {
-  benchmark::RegisterBenchmark("draw_spark/whole", [&fw, spark](benchmark::State& state) {
-    DrawPicture(state, fw, spark, false);
-  });
-  benchmark::RegisterBenchmark("draw_spark/between", [&fw, spark](benchmark::State& state) {
-    DrawPicture(state, fw, spark, true);
-  });
+  benchmark::RegisterBenchmark("draw_spark/whole",
+                               [&fw, spark](benchmark::State& state) { DrawPicture(state, fw, spark, false); });
+  benchmark::RegisterBenchmark("draw_spark/between",
+                               [&fw, spark](benchmark::State& state) { DrawPicture(state, fw, spark, true); });
   auto snapped = std::make_shared<Image>(*spark);
   snapped->filtered = false;
   snapped->texture.reset();
-  benchmark::RegisterBenchmark("draw_spark/unfiltered", [&fw, snapped](benchmark::State& state) {
-    DrawPicture(state, fw, snapped, true);
-  });
+  benchmark::RegisterBenchmark("draw_spark/unfiltered",
+                               [&fw, snapped](benchmark::State& state) { DrawPicture(state, fw, snapped, true); });
   // What the copies save: each draw between pixels resamples the picture and
   // makes its texture anew.
   benchmark::RegisterBenchmark("draw_spark/between_uncached", [&fw, spark](benchmark::State& state) {
