@@ -10,6 +10,11 @@
 
 namespace {
 
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "font: %s\n", what);
+  std::abort();
+}
+
 [[noreturn]] void Fail(const char* what, int value) {
   std::fprintf(stderr, "font: %s: %d\n", what, value);
   std::abort();
@@ -31,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool inked = false;
   for (int code = 33; code <= 126; ++code)
     for (uint8_t value : font->glyphs[code].coverage) inked = inked || value != 0;
-  if (!inked) Fail("a font without ink in any printable character", 0);
+  if (!inked) Fail("a font without ink in any printable character");
   bool advancesNonNegative = true;
   for (int code = 0; code < 256; ++code) {
     const Glyph& glyph = font->glyphs[code];

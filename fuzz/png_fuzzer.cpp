@@ -25,11 +25,12 @@ uint32_t ReadBigEndian(const uint8_t* bytes) {
 void CheckShape(const Image& image, const ImageLoadOptions& options) {
   if (image.width <= 0 || image.height <= 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide)
     Fail("frame size out of range");
-  if (size_t(image.width) * image.height * 4 * image.frameCount > kMaxPictureBytes) Fail("more pixels than allowed");
+  const size_t bytes = size_t(image.width) * image.height * 4 * image.frameCount;
+  if (bytes > kMaxPictureBytes) Fail("more pixels than allowed");
   if (image.frameCount != options.cellCount) Fail("frame count differs from the cells asked for");
   if (options.cellWidth != 0 && (image.width != options.cellWidth || image.height != options.cellHeight))
     Fail("frame size differs from the cell size");
-  if (image.rgba.size() != size_t(image.width) * image.height * 4 * image.frameCount) Fail("pixel buffer size");
+  if (image.rgba.size() != bytes) Fail("pixel buffer size");
 }
 
 const uint8_t* Pixel(const Image& image, int frame, int x, int y) {

@@ -134,9 +134,10 @@ TEST_F(GameTest, FrameRunsItsStepsInOrder) {
   EXPECT_EQ(kinds[1], Call::kImage);  // sparks before the screen
   const Call* title = fw.FindText("Vandro");
   ASSERT_NE(title, nullptr);
-  const auto titleAt = title - fw.calls.data();
-  for (int i = 0; i < titleAt; ++i)
-    EXPECT_NE(fw.calls[i].kind, Call::kText) << "nothing of the screen comes before its title";
+  for (const Call& call : fw.calls) {
+    if (&call == title) break;
+    EXPECT_NE(call.kind, Call::kText) << "nothing of the screen comes before its title";
+  }
   EXPECT_EQ(kinds[kinds.size() - 2], Call::kFlip);
   EXPECT_EQ(kinds.back(), Call::kWaitTimer);
 }

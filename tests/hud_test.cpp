@@ -72,15 +72,14 @@ TEST_F(HudTest, CountdownBannerByTimeToGo) {
     game.PlayStarted = 0;
     game.NextArrowTime = fw.clock + c.toGo;
     Hud();
-    const Call* found = fw.FindText(c.banner);
-    ASSERT_NE(found, nullptr) << c.toGo;
-    const Call banner = *found;  // a copy: measuring below records more calls
-    EXPECT_EQ(banner.font, game.FontLarge.get());
+    const Call* banner = fw.FindText(c.banner);
+    ASSERT_NE(banner, nullptr) << c.toGo;
+    EXPECT_EQ(banner->font, game.FontLarge.get());
     EXPECT_EQ(fw.CurrentImageFont(), game.FontMedium) << "restored after the banner";
     fw.SetImageFont(game.FontLarge);
-    EXPECT_EQ(banner.x, float(150 - fw.TextWidth(c.banner) / 2));
-    EXPECT_EQ(banner.y, float(150 - fw.TextHeight(c.banner) / 2));
-    EXPECT_EQ(banner.red, 255);
+    EXPECT_EQ(banner->x, float(150 - fw.TextWidth(c.banner) / 2));
+    EXPECT_EQ(banner->y, float(150 - fw.TextHeight(c.banner) / 2));
+    EXPECT_EQ(banner->red, 255);
     EXPECT_EQ(game.PlayStarted, 0);
   }
 }

@@ -74,29 +74,23 @@ TEST_F(GameTest, AngleZeroFliesDownAndNinetyRight) {
 TEST_F(GameTest, StepIsRoundedOnceFromTheWideProduct) {
   const struct {
     int angle, speedX, speedY;
-    uint32_t dxBits, dyBits;
   } cases[] = {
-      {9, 3, 3, 0x3ef04889, 0x403da2db},    // dx 0.4693034, dy 2.9630649
-      {25, 5, 3, 0x40073ce3, 0x402e02d7},   // dx 2.1130912, dy 2.7189233
-      {38, 3, 5, 0x3fec69fc, 0x407c29d7},   // dx 1.8469844, dy 3.9400537
-      {112, 5, 3, 0x40945973, 0xbf8fd954},  // dx 4.6359191, dy -1.1238198
-      {158, 3, 5, 0x3f8fd954, 0xc0945973},  // dx 1.1238198, dy -4.6359191
-      {218, 5, 5, 0xc04502fd, 0xc07c29d7},  // dx -3.0783074, dy -3.9400537
-      {266, 5, 3, 0xc09f9c39, 0xbe564ab9},  // dx -4.9878202, dy -0.2092694
-      {351, 3, 3, 0xbef04889, 0x403da2db},  // dx -0.4693034, dy 2.9630649
+      {9, 3, 3}, {25, 5, 3}, {38, 3, 5}, {112, 5, 3}, {158, 3, 5}, {218, 5, 5}, {266, 5, 3}, {351, 3, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
+    const float dx = float(double(c.speedX) * Sin(c.angle));
+    const float dy = float(double(c.speedY) * Cos(c.angle));
     // The row tells the two products apart, or it proves nothing.
-    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedX) * float(Sin(c.angle))), c.dxBits);
-    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedY) * float(Cos(c.angle))), c.dyBits);
+    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedX) * float(Sin(c.angle))), std::bit_cast<uint32_t>(dx));
+    ASSERT_NE(std::bit_cast<uint32_t>(float(c.speedY) * float(Cos(c.angle))), std::bit_cast<uint32_t>(dy));
     game.ParticleList.clear();
     fw.randValues = {c.angle, c.speedX, c.speedY, 7};
     game.SpawnParticles(0, 0, 0, 5, 10, 0, 0, 0);
     ASSERT_EQ(game.ParticleList.size(), 1u);
     const TParticle& spark = *game.ParticleList.front();
-    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dx), c.dxBits) << std::hexfloat << spark.dx;
-    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dy), c.dyBits) << std::hexfloat << spark.dy;
+    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dx), std::bit_cast<uint32_t>(dx)) << std::hexfloat << spark.dx;
+    EXPECT_EQ(std::bit_cast<uint32_t>(spark.dy), std::bit_cast<uint32_t>(dy)) << std::hexfloat << spark.dy;
   }
 }
 

@@ -81,10 +81,9 @@ TEST_F(PlayingTest, NewGameFromTheMenuStartsAfreshAfterAFinishedOne) {
   Frame();
   ASSERT_EQ(game.GameState, STATE_PLAYING);
   // Two fast hits for a bonus, then wrong keys until the budget runs out.
-  const int keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
   for (int frame = 0; frame < 5000 && game.GameState == STATE_PLAYING; ++frame) {
     if (game.Points < 2) {
-      if (game.ArrowDirection >= 0 && game.ReactionTime >= 100) fw.PressKey(keys[game.ArrowDirection]);
+      if (game.ArrowDirection >= 0 && game.ReactionTime >= 100) fw.PressKey(kArrowKeys[game.ArrowDirection]);
     } else {
       fw.PressKey(KEY_LEFT);
     }
@@ -422,9 +421,8 @@ std::vector<std::array<int32_t, 8>> PlayScriptedGame(int32_t startClock) {
     // The first arrow is answered fast, the others slowly, every third wrongly.
     const int32_t waitFor = game.Points + game.MissClicks == 0 ? 120 : 360;
     if (game.ArrowDirection >= 0 && game.ReactionTime >= waitFor) {
-      const int keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
-      const int key =
-          (game.Points + game.MissClicks) % 3 == 2 ? keys[(game.ArrowDirection + 1) % 4] : keys[game.ArrowDirection];
+      const int key = (game.Points + game.MissClicks) % 3 == 2 ? kArrowKeys[(game.ArrowDirection + 1) % 4]
+                                                               : kArrowKeys[game.ArrowDirection];
       fw.PressKey(key);
     }
     game.RunFrame();

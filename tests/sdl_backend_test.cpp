@@ -10,51 +10,12 @@
 #include <utility>
 
 #include "frame_timer.h"
+#include "sdl_events.h"
 #include "sdl_framework.h"
 #include "sdl_input.h"
+#include "sdl_offscreen.h"
 
 namespace {
-
-constexpr int kSide = 32;
-
-using Pixel = std::pair<int, int>;
-
-uint32_t Rgb(int red, int green, int blue) {
-  return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-}
-
-// An image whose frames are each filled with one colour.
-std::shared_ptr<Image> FilledImage(int width, int height, const std::vector<std::array<uint8_t, 4>>& frameColors) {
-  auto image = std::make_shared<Image>();
-  image->width = width;
-  image->height = height;
-  image->frameCount = int(frameColors.size());
-  for (const auto& color : frameColors)
-    for (int i = 0; i < width * height; ++i) image->rgba.insert(image->rgba.end(), color.begin(), color.end());
-  return image;
-}
-
-class OffscreenTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(sdl_.Graphics(kSide, kSide, 0, 60, 0)) << sdl_.FailureReason(); }
-
-  std::set<Pixel> LitPixels() {
-    std::set<Pixel> lit;
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x)
-        if (sdl_.ReadPixel(x, y) != 0) lit.insert({x, y});
-    return lit;
-  }
-
-  SdlFramework sdl_{SdlTarget::kOffscreen};
-};
-
-void ExpectNear(uint32_t got, uint32_t expected, int tolerance) {
-  for (int shift : {16, 8, 0}) {
-    const int channelGot = int(got >> shift & 0xFF), channelExpected = int(expected >> shift & 0xFF);
-    EXPECT_NEAR(channelGot, channelExpected, tolerance) << std::hex << "got 0x" << got << ", expected 0x" << expected;
-  }
-}
 
 TEST_F(OffscreenTest, ClsClearsToBlack) {
   sdl_.DrawImage(FilledImage(kSide, kSide, {{255, 255, 255, 255}}), 0, 0, 0);
@@ -250,46 +211,16 @@ TEST_F(OffscreenTest, LinesLeaveOutTheLastPixelUnlessAsked) {
   }
 }
 
-// Events go through SDL's own queue, as the system's would.
-void Push(SDL_Event event) {
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers = 0, Uint8 repeat = 0) {
-  SDL_Event event{};
-  event.type = type;
-  event.key.keysym.sym = key;
-  event.key.keysym.mod = modifiers;
-  event.key.repeat = repeat;
-  return event;
-}
-
-SDL_Event WindowEvent(Uint8 what) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.event = what;
-  return event;
-}
-
-SDL_Event MouseButtonEvent(Uint32 type, Uint8 button, int x, int y) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.button = button;
-  event.button.x = x;
-  event.button.y = y;
-  return event;
-}
-
 std::vector<int> TypedCodes(Framework& framework) {
   std::vector<int> codes;
   while (const int code = framework.GetChar()) codes.push_back(code);
   return codes;
 }
 
-TEST(SdlEventsTest, KeysCountOncePerPressRepeatsIncluded) {
+TEST(SdlEventsTest, KeyHitCountsPressesNotRepeatsEachKeyApart) {
   SdlFramework sdl(SdlTarget::kOffscreen);
   Push(KeyEvent(SDL_KEYDOWN, SDLK_LEFT));
-  Push(KeyEvent(SDL_KEYDOWN, SDLK_LEFT, 0, 1));
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_LEFT, 0, true));
   Push(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
   EXPECT_EQ(sdl.KeyHit(KEY_LEFT), 1);
   EXPECT_EQ(sdl.KeyHit(KEY_LEFT), 0);
@@ -306,7 +237,7 @@ TEST(SdlEventsTest, TypedCharactersFromTextAndControlKeys) {
   SDL_strlcpy(text.text.text, "J\xC3\xA4\xE2\x82\xAC", sizeof text.text.text);
   Push(text);
   Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE));
-  Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, 0, 1));
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, 0, true));
   Push(KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LCTRL));
   Push(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_RCTRL));
   Push(KeyEvent(SDL_KEYDOWN, SDLK_RETURN));

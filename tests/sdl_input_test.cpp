@@ -6,20 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sdl_events.h"
 #include "sdl_framework.h"
 
 namespace {
-
-void Push(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 modifiers = 0, bool repeat = false) {
-  SDL_Event event{};
-  event.type = type;
-  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = repeat ? 1 : 0;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = modifiers;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
 
 // The codes a key may become, so a test sees where a press went astray.
 const int kWatchedKeys[] = {12, 13, 33, 34, 35,  36,  37,  38,  39,  40,  45, 46,
@@ -84,8 +74,8 @@ TEST(SdlKeypadTest, KeysFollowTheNumLockState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(SDL_GetScancodeName(c.scancode)) + " as " + SDL_GetKeyName(c.sym) + ", modifiers " +
                  std::to_string(c.modifiers));
-    Push(SDL_KEYDOWN, c.scancode, c.sym, c.modifiers);
-    Push(SDL_KEYUP, c.scancode, c.sym, c.modifiers);
+    Push(KeyEvent(SDL_KEYDOWN, c.sym, c.modifiers, false, c.scancode));
+    Push(KeyEvent(SDL_KEYUP, c.sym, c.modifiers, false, c.scancode));
     EXPECT_EQ(KeysHit(sdl), std::vector<int>{c.key});
   }
 }
@@ -117,21 +107,17 @@ TEST(SdlKeyRepeatTest, AutoRepeatIsNeverAPress) {
       switch (step) {
         case kDown:
         case kRepeat:
-          Push(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, 0, step == kRepeat);
+          Push(KeyEvent(SDL_KEYDOWN, SDLK_LEFT, 0, step == kRepeat, SDL_SCANCODE_LEFT));
           break;
         case kUp:
-          Push(SDL_KEYUP, SDL_SCANCODE_LEFT, SDLK_LEFT);
+          Push(KeyEvent(SDL_KEYUP, SDLK_LEFT, 0, false, SDL_SCANCODE_LEFT));
           break;
         case kFlush:
           sdl.FlushKeys();
           break;
-        case kFocus: {
-          SDL_Event event{};
-          event.type = SDL_WINDOWEVENT;
-          event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-          ASSERT_EQ(SDL_PushEvent(&event), 1);
+        case kFocus:
+          Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
           break;
-        }
         case kRead:
           sdl.KeyHit(KEY_LEFT);
           break;
@@ -143,20 +129,20 @@ TEST(SdlKeyRepeatTest, AutoRepeatIsNeverAPress) {
 
 TEST(SdlKeyRepeatTest, KeypadArrowRepeatsAreNoPressEither) {
   SdlFramework sdl(SdlTarget::kOffscreen);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_KP_4, SDLK_KP_4);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_KP_4, 0, false, SDL_SCANCODE_KP_4));
   EXPECT_EQ(sdl.KeyHit(KEY_LEFT), 1);
   sdl.FlushKeys();
-  Push(SDL_KEYDOWN, SDL_SCANCODE_KP_4, SDLK_KP_4, 0, true);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_KP_4, SDLK_KP_4, 0, true);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_KP_4, 0, true, SDL_SCANCODE_KP_4));
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_KP_4, 0, true, SDL_SCANCODE_KP_4));
   EXPECT_EQ(KeysHit(sdl), std::vector<int>{});
 }
 
 TEST(SdlKeyRepeatTest, HeldBackspaceGoesOnDeletingAfterAFlush) {
   SdlFramework sdl(SdlTarget::kOffscreen);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, 0, false, SDL_SCANCODE_BACKSPACE));
   sdl.FlushKeys();
-  Push(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, true);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, true);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, 0, true, SDL_SCANCODE_BACKSPACE));
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, 0, true, SDL_SCANCODE_BACKSPACE));
   EXPECT_EQ(sdl.GetChar(), 8);
   EXPECT_EQ(sdl.GetChar(), 8);
   EXPECT_EQ(sdl.GetChar(), 0);

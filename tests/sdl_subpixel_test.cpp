@@ -8,56 +8,21 @@
 #include <utility>
 #include <vector>
 
-#include "sdl_framework.h"
+#include "sdl_offscreen.h"
 
 namespace {
 
-constexpr int kSide = 16;
-
-using Pixel = std::pair<int, int>;
-using Rgba = std::array<uint8_t, 4>;
-
-uint32_t Rgb(int red, int green, int blue) {
-  return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-}
-
-// A one-frame picture given row by row.
-std::shared_ptr<Image> Picture(int width, int height, const std::vector<Rgba>& pixels, bool filtered = true) {
-  auto image = std::make_shared<Image>();
-  image->width = width;
-  image->height = height;
-  image->frameCount = 1;
-  image->filtered = filtered;
-  for (const Rgba& pixel : pixels) image->rgba.insert(image->rgba.end(), pixel.begin(), pixel.end());
-  return image;
-}
-
 const Rgba kWhite{255, 255, 255, 255};
 
-class SubpixelTest : public testing::Test {
+class SubpixelTest : public OffscreenTest {
  protected:
+  SubpixelTest() : OffscreenTest(16) {}
+
   void SetUp() override {
-    ASSERT_TRUE(sdl_.Graphics(kSide, kSide, 0, 60, 0)) << sdl_.FailureReason();
+    OffscreenTest::SetUp();
+    if (HasFatalFailure()) return;
     sdl_.SetBlend(ALPHABLEND);
   }
-
-  // Every pixel that is not black, as 0xRRGGBB.
-  std::map<Pixel, uint32_t> Lit() {
-    std::map<Pixel, uint32_t> lit;
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x)
-        if (const uint32_t pixel = sdl_.ReadPixel(x, y)) lit[{x, y}] = pixel;
-    return lit;
-  }
-
-  std::vector<uint32_t> Screen() {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) pixels.push_back(sdl_.ReadPixel(x, y));
-    return pixels;
-  }
-
-  SdlFramework sdl_{SdlTarget::kOffscreen};
 };
 
 // The lit pixels must be exactly these, each channel within 2 of its value.
@@ -70,10 +35,8 @@ void ExpectLit(const std::map<Pixel, uint32_t>& got, const std::map<Pixel, uint3
       continue;
     }
     missing.erase(pixel);
-    for (int shift : {16, 8, 0})
-      EXPECT_NEAR(int(color >> shift & 0xFF), int(wanted->second >> shift & 0xFF), 2)
-          << "(" << pixel.first << ", " << pixel.second << "): got 0x" << std::hex << color << ", expected 0x"
-          << wanted->second;
+    SCOPED_TRACE(testing::Message() << "(" << pixel.first << ", " << pixel.second << ")");
+    ExpectNear(color, wanted->second, 2);
   }
   for (const auto& [pixel, color] : missing)
     ADD_FAILURE() << "(" << pixel.first << ", " << pixel.second << ") dark, expected 0x" << std::hex << color;
@@ -102,34 +65,33 @@ TEST_F(SubpixelTest, OneWhitePixelSpreadsAsBilinearSamplingGives) {
       // Left of the edge, half of it still shows.
       {-0.5f, 5, {{{0, 5}, Grey(128)}}},
   };
-  const auto dot = Picture(1, 1, {kWhite});
+  const auto dot = Picture(1, 1, {kWhite}, /*filtered=*/true);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ")");
     sdl_.Cls();
     sdl_.DrawImage(dot, c.x, c.y, 0);
-    ExpectLit(Lit(), c.expected);
+    ExpectLit(LitColors(), c.expected);
   }
 }
 
 TEST_F(SubpixelTest, UnfilteredPicturesSnapToWholePixels) {
   struct Case {
     const char* name;
-    bool filtered;
     int blend;
   };
   const Case cases[] = {
-      {"unfiltered, mask blend", false, MASKBLEND},
-      {"unfiltered, alpha blend", false, ALPHABLEND},
+      {"mask blend", MASKBLEND},
+      {"alpha blend", ALPHABLEND},
   };
+  const auto dot = Picture(1, 1, {kWhite}, /*filtered=*/false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto dot = Picture(1, 1, {kWhite}, c.filtered);
     sdl_.SetBlend(c.blend);
     for (float x : {3.25f, 3.5f, 3.75f}) {
       SCOPED_TRACE(x);
       sdl_.Cls();
       sdl_.DrawImage(dot, x, 5.5f, 0);
-      ExpectLit(Lit(), {{{3, 5}, Grey(255)}});
+      ExpectLit(LitColors(), {{{3, 5}, Grey(255)}});
     }
   }
 }
@@ -166,9 +128,8 @@ TEST_F(SubpixelTest, TintAndBlendModesApplyToTheSpreadPicture) {
        3.75f,
        {{{2, 5}, blue}, {{3, 5}, blue}, {{4, 5}, Grey(255)}, {{5, 5}, blue}}},
   };
-  const auto background =
-      Picture(4, 1, {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}, false);
-  const auto dot = Picture(1, 1, {kWhite});
+  const auto background = FilledImage(4, 1, {{0, 0, 255, 255}});
+  const auto dot = Picture(1, 1, {kWhite}, /*filtered=*/true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sdl_.Cls();
@@ -178,45 +139,43 @@ TEST_F(SubpixelTest, TintAndBlendModesApplyToTheSpreadPicture) {
     sdl_.SetBlend(c.blend);
     sdl_.SetColor(c.red, c.green, c.blue);
     sdl_.DrawImage(dot, c.x, 5, 0);
-    ExpectLit(Lit(), c.expected);
+    ExpectLit(LitColors(), c.expected);
   }
 }
 
 // A transparent pixel's colour is not seen: it neither tints its opaque
 // neighbour's spread nor shows where only it is sampled.
 TEST_F(SubpixelTest, TransparentPixelsLendNoColour) {
-  const auto picture = Picture(2, 1, {kWhite, {255, 0, 0, 0}});
+  const auto picture = Picture(2, 1, {kWhite, {255, 0, 0, 0}}, /*filtered=*/true);
   sdl_.DrawImage(picture, 3.5f, 5, 0);
-  ExpectLit(Lit(), {{{3, 5}, Grey(128)}, {{4, 5}, Grey(128)}});
+  ExpectLit(LitColors(), {{{3, 5}, Grey(128)}, {{4, 5}, Grey(128)}});
 }
 
 TEST_F(SubpixelTest, NeighbouringColoursMixWhereTheyShareAPixel) {
-  const auto picture = Picture(2, 1, {{255, 0, 0, 255}, {0, 0, 255, 255}});
+  const auto picture = Picture(2, 1, {{255, 0, 0, 255}, {0, 0, 255, 255}}, /*filtered=*/true);
   sdl_.DrawImage(picture, 3.25f, 5, 0);
-  ExpectLit(Lit(), {{{3, 5}, Rgb(191, 0, 0)}, {{4, 5}, Rgb(64, 0, 191)}, {{5, 5}, Rgb(0, 0, 64)}});
+  ExpectLit(LitColors(), {{{3, 5}, Rgb(191, 0, 0)}, {{4, 5}, Rgb(64, 0, 191)}, {{5, 5}, Rgb(0, 0, 64)}});
 }
 
 // Frames of a sheet lie one above the other in one texture; moving one down
 // must not bring in a row of the next.
 TEST_F(SubpixelTest, AFrameMovedDownReadsNoOtherFrame) {
-  auto sheet = Picture(1, 1, {{255, 0, 0, 255}});
-  sheet->frameCount = 3;
-  sheet->rgba.insert(sheet->rgba.end(), {0, 255, 0, 255, 0, 0, 255, 255});
+  const auto sheet = Picture(1, 1, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}, /*filtered=*/true);
   sdl_.DrawImage(sheet, 3, 5.5f, 1);
-  ExpectLit(Lit(), {{{3, 5}, Rgb(0, 128, 0)}, {{3, 6}, Rgb(0, 128, 0)}});
+  ExpectLit(LitColors(), {{{3, 5}, Rgb(0, 128, 0)}, {{3, 6}, Rgb(0, 128, 0)}});
 }
 
 // The handle counts toward the fraction: a picture three pixels wide with its
 // handle at its centre (1.5) starts half-way across a pixel when drawn at a
 // whole position, and on a whole pixel when drawn at a half one.
 TEST_F(SubpixelTest, TheHandleMovesTheFraction) {
-  auto bar = Picture(3, 1, {kWhite, kWhite, kWhite});
+  auto bar = Picture(3, 1, {kWhite, kWhite, kWhite}, /*filtered=*/true);
   bar->handleX = 1.5f;
   sdl_.DrawImage(bar, 6, 5, 0);
-  ExpectLit(Lit(), {{{4, 5}, Grey(128)}, {{5, 5}, Grey(255)}, {{6, 5}, Grey(255)}, {{7, 5}, Grey(128)}});
+  ExpectLit(LitColors(), {{{4, 5}, Grey(128)}, {{5, 5}, Grey(255)}, {{6, 5}, Grey(255)}, {{7, 5}, Grey(128)}});
   sdl_.Cls();
   sdl_.DrawImage(bar, 6.5f, 5, 0);
-  ExpectLit(Lit(), {{{5, 5}, Grey(255)}, {{6, 5}, Grey(255)}, {{7, 5}, Grey(255)}});
+  ExpectLit(LitColors(), {{{5, 5}, Grey(255)}, {{6, 5}, Grey(255)}, {{7, 5}, Grey(255)}});
 }
 
 // At whole positions a filtered picture is drawn as before: exactly what the
@@ -225,9 +184,9 @@ TEST_F(SubpixelTest, WholePositionsDrawAsTheUnfilteredPicture) {
   std::vector<Rgba> pixels;
   for (int i = 0; i < 36; ++i)
     pixels.push_back({uint8_t(i * 7), uint8_t(255 - i * 5), uint8_t(i * 13 % 256), uint8_t(i * 29 % 256)});
-  auto filtered = Picture(6, 6, pixels);
+  auto filtered = Picture(6, 6, pixels, /*filtered=*/true);
   filtered->handleX = filtered->handleY = 3;
-  auto unfiltered = Picture(6, 6, pixels, false);
+  auto unfiltered = Picture(6, 6, pixels, /*filtered=*/false);
   unfiltered->handleX = unfiltered->handleY = 3;
   struct Case {
     int blend;
@@ -249,7 +208,7 @@ TEST_F(SubpixelTest, WholePositionsDrawAsTheUnfilteredPicture) {
 // A big picture's copies at many fractions do not all fit its budget: older
 // ones are let go and made again when needed.
 TEST_F(SubpixelTest, ABigPictureDrawsRightAtEveryFractionTwice) {
-  const auto big = Picture(320, 320, std::vector<Rgba>(320 * 320, kWhite));
+  const auto big = FilledImage(320, 320, {kWhite}, /*filtered=*/true);
   for (int round = 0; round < 2; ++round) {
     for (int step = 1; step < 16; ++step) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", x " << step << "/16");

@@ -22,8 +22,6 @@ namespace {
 // 60 frames a second of 16 ms each: one hour.
 constexpr int kHourOfFrames = 225000;
 constexpr size_t kSparkBound = 1000;
-// The key for each arrow direction: left, right, up, down.
-constexpr std::array<int, 4> kArrowKeys = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
 
 // VORBEL_SOAK_FRAMES shortens or lengthens the soak.
 int SoakFrames() {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "game.h"
 #include "scripted_framework.h"
+
+// The key for each arrow direction: left, right, up, down.
+constexpr std::array<int, 4> kArrowKeys = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
 
 // A new empty folder, made the working folder for the object's lifetime; with
 // assets, the game's gfx/ and font/ folders are linked into it.

@@ -68,7 +68,7 @@ class ScriptedFramework : public Framework {
   std::vector<RandCall> randCalls;
 
   // --- Input ---
-  void PressKey(int key);  // a press and a release
+  void PressKey(int key);  // one press: the key's hit count goes up by one
   void Click(int x, int y, int button = 1);
   void MoveMouse(int x, int y) { input_.MouseMove(x, y); }
   void Type(const std::string& latin1);
@@ -81,7 +81,8 @@ class ScriptedFramework : public Framework {
   std::function<void(ScriptedFramework&)> onPump;
 
   // --- What was drawn ---
-  std::vector<Call> calls;
+  // A deque: a call found earlier stays where it is while more are recorded.
+  std::deque<Call> calls;
   void ClearCalls() { calls.clear(); }
   // The texts drawn, in order.
   std::vector<std::string> Texts() const;
