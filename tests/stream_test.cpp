@@ -219,13 +219,6 @@ TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
   }
 }
 
-TEST_F(StreamTest, FolderWithoutWriteAccessRefusesTheTemporaryFile) {
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms(0555));
-  EXPECT_EQ(AsOrdinaryUser([] { return WriteStream("locked/t.dat") ? "opened" : LastStreamError(); }),
-            std::strerror(EACCES));
-}
-
 // Everything under the working folder, as OnDisk shows it, with the folder's
 // own path in link targets written as "<here>".
 using Tree = std::vector<std::pair<std::string, std::string>>;
@@ -243,12 +236,13 @@ Tree TreeHere() {
 }
 
 // Saves one line, "new", to the path: "" when the save went through, else the
-// reason the stream layer gives.
+// reason the stream layer gives, after "at close: " when WriteStream took the
+// path and only CloseStream failed.
 std::string SaveNew(const std::string& path = "t.dat") {
   const TStream stream = WriteStream(path);
   if (!stream) return LastStreamError();
   WriteLine(stream, "new");
-  return CloseStream(stream) ? "" : LastStreamError();
+  return CloseStream(stream) ? "" : "at close: " + LastStreamError();
 }
 
 // A process that has ended and been reaped: its id names no process now. -1
@@ -395,6 +389,11 @@ TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
        true,
        std::strerror(EACCES),
        {{"t.dat", "file old"}}},
+      {"no file in a folder that takes no new file",
+       [] { fs::permissions(".", fs::perms(0555)); },
+       true,
+       std::strerror(EACCES),
+       {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
