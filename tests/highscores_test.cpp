@@ -198,6 +198,7 @@ struct Unwritable {
   std::function<void()> block;
   std::function<void()> unblock;
   int error;
+  bool blocksAFileThere;  // false: a file already there is still saved, in place
 };
 
 std::vector<Unwritable> UnwritableCases() {
@@ -207,10 +208,11 @@ std::vector<Unwritable> UnwritableCases() {
          fs::remove("Highscore.dat");
          fs::create_directory("Highscore.dat");
        },
-       [] { fs::remove("Highscore.dat"); }, EISDIR},
-      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, [] {}, EACCES},
-      {"a write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, [] {}, ENOSPC},
-      {"the rename fails", [] { InjectStreamFault(StreamFault::kRename, EIO); }, [] {}, EIO},
+       [] { fs::remove("Highscore.dat"); }, EISDIR, true},
+      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, [] {}, EACCES,
+       false},
+      {"a write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, [] {}, ENOSPC, true},
+      {"the rename fails", [] { InjectStreamFault(StreamFault::kRename, EIO); }, [] {}, EIO, true},
   };
 }
 
@@ -236,12 +238,11 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
 }
 
 TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
-  // A folder that takes no new file still lets a writable file be written in place.
   std::vector<Unwritable> cases;
   for (const Unwritable& c : UnwritableCases())
-    if (std::string(c.what) != "the folder refuses a new file") cases.push_back(c);
+    if (c.blocksAFileThere) cases.push_back(c);
   cases.push_back({"a file without its owner's write bit", [] { fs::permissions("Highscore.dat", fs::perms(0444)); },
-                   [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES});
+                   [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES, true});
   for (const Unwritable& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
