@@ -15,6 +15,7 @@
 #include "file_bytes.h"
 #include "game.h"
 #include "game_fixture.h"
+#include "ordinary_user.h"
 #include "stream.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +198,7 @@ struct Unwritable {
   std::function<void()> block;
   std::function<void()> unblock;
   int error;
+  bool blocksAFileThere;  // false: a file already there is still saved, in place
 };
 
 std::vector<Unwritable> UnwritableCases() {
@@ -206,10 +208,11 @@ std::vector<Unwritable> UnwritableCases() {
          fs::remove("Highscore.dat");
          fs::create_directory("Highscore.dat");
        },
-       [] { fs::remove("Highscore.dat"); }, EISDIR},
-      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, [] {}, EACCES},
-      {"a write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, [] {}, ENOSPC},
-      {"the rename fails", [] { InjectStreamFault(StreamFault::kRename, EIO); }, [] {}, EIO},
+       [] { fs::remove("Highscore.dat"); }, EISDIR, true},
+      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, [] {}, EACCES,
+       false},
+      {"a write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, [] {}, ENOSPC, true},
+      {"the rename fails", [] { InjectStreamFault(StreamFault::kRename, EIO); }, [] {}, EIO, true},
   };
 }
 
@@ -235,12 +238,11 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
 }
 
 TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
-  // A folder that takes no new file still lets a writable file be written in place.
   std::vector<Unwritable> cases;
   for (const Unwritable& c : UnwritableCases())
-    if (std::string(c.what) != "the folder refuses a new file") cases.push_back(c);
+    if (c.blocksAFileThere) cases.push_back(c);
   cases.push_back({"a file without its owner's write bit", [] { fs::permissions("Highscore.dat", fs::perms(0444)); },
-                   [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES});
+                   [] { fs::permissions("Highscore.dat", fs::perms(0644)); }, EACCES, true});
   for (const Unwritable& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
@@ -269,35 +271,26 @@ TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
 
 TEST_F(HighscoresTest, FolderWithoutWriteAccessIsAnUnwritableFile) {
   fs::permissions(".", fs::perms(0555));
-  // Root writes into any folder, so the start-up runs as an ordinary user in a child process.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
-        game.LoadHighscores();
-        std::_Exit(game.HighscoreScores == kDefaultScores && !fs::exists("Highscore.dat") ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "cannot save the highscores to .*Highscore.dat: Permission denied");
-  fs::permissions(".", fs::perms(0755));
+  const std::string warning = AsOrdinaryUser([this] {
+    const std::string warning = Load();
+    return game.HighscoreScores == kDefaultScores ? warning : "not the default table";
+  });
+  EXPECT_NE(warning.find("cannot save the highscores to " + fs::absolute("Highscore.dat").string() + ": " +
+                         std::strerror(EACCES)),
+            std::string::npos)
+      << warning;
+  EXPECT_FALSE(fs::exists("Highscore.dat"));
 }
 
 TEST_F(HighscoresTest, WritableFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
   WriteFileBytes("Highscore.dat", kDefaultFile);
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown("Highscore.dat", 65534, 65534), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveToOrdinaryUser("Highscore.dat"));
   fs::permissions(".", fs::perms(0555));
-  // Root writes into any folder, so the game runs as an ordinary user in a child process.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
-        game.LoadHighscores();
-        game.InsertHighscore("ANNA", 60);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^$");
-  fs::permissions(".", fs::perms(0755));
+  const std::string warnings = AsOrdinaryUser([this] {
+    const std::string loadWarning = Load();
+    return loadWarning + Insert("ANNA", 60);
+  });
+  EXPECT_EQ(warnings, "");
   EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "game_fixture.h"
 #include "returns_in_child.h"
 #include "scripted_framework.h"
@@ -24,10 +25,6 @@ const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The game's own font, as the build puts it beside the executable.
@@ -169,14 +166,15 @@ TEST_F(RealFontTest, MemoryLoadsLikeFile) {
 }
 
 TEST_F(RealFontTest, UnusableFilesAndSizesGiveNoFont) {
-  const std::string garbagePath = testing::TempDir() + "image_font_test_garbage.ttf";
-  std::ofstream(garbagePath) << "not a font, only some text that goes on for a while";
+  const TempGameFolder folder(false);
+  const std::string garbagePath = (folder.Path() / "garbage.ttf").string();
+  WriteFileBytes(garbagePath, "not a font, only some text that goes on for a while");
   struct Case {
     std::string path;
     int size;
   };
-  const Case cases[] = {{testing::TempDir() + "no_such_font.ttf", 25},
-                        {testing::TempDir(), 25},
+  const Case cases[] = {{(folder.Path() / "no_such_font.ttf").string(), 25},
+                        {folder.Path().string(), 25},
                         {garbagePath, 25},
                         {kDejaVuSans, 0},
                         {kDejaVuSans, -3},
@@ -212,21 +210,21 @@ TEST_F(RealFontTest, FrameworkMeasuresInTheCurrentFont) {
 TEST(CutFontTest, FontCutShortDrawsNothingAndGivesNoFont) {
   const std::vector<uint8_t> whole = GameFont();
   ASSERT_GT(whole.size(), 10000u);
-  const std::filesystem::path path = testing::TempDir() + "image_font_test_cut.ttf";
+  const TempGameFolder folder(false);
+  const std::filesystem::path path = folder.Path() / "cut.ttf";
   // Cut anywhere from about a twentieth to four fifths, the game's font still
   // opens in FreeType with glyphs that have advances but no outlines.
   for (double fraction : {0.1, 1.0 / 3, 0.5, 0.75}) {
     const std::vector<uint8_t> cut = Cut(whole, fraction);
     ASSERT_TRUE(FreeTypeOpens(cut)) << "cut to " << fraction << ": no longer a font that only draws nothing";
-    WriteFile(path, cut);
+    WriteFileBytes(path, cut);
     for (int size : {15, 25, 50}) {
       EXPECT_EQ(LoadTrueTypeFontFromMemory(cut.data(), cut.size(), size, true), nullptr) << fraction << " " << size;
       EXPECT_EQ(LoadTrueTypeFont(path.string(), size, true), nullptr) << fraction << " " << size;
     }
   }
-  WriteFile(path, whole);
+  WriteFileBytes(path, whole);
   for (int size : {15, 25, 50}) EXPECT_NE(LoadTrueTypeFont(path.string(), size, true), nullptr) << "whole, " << size;
-  std::filesystem::remove(path);
 }
 
 // What may stand at font/comic.ttf instead of the font; the game starts with
@@ -270,11 +268,11 @@ TEST_P(FontStandInTest, GameDrawsTheMenuInTheBuiltInFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandIns, FontStandInTest,
-    testing::Values(FontStandIn{"CutToAThird", [] { WriteFile("font/comic.ttf", Cut(GameFont(), 1.0 / 3)); }},
+    testing::Values(FontStandIn{"CutToAThird", [] { WriteFileBytes("font/comic.ttf", Cut(GameFont(), 1.0 / 3)); }},
                     FontStandIn{"Fifo", [] { ASSERT_EQ(mkfifo("font/comic.ttf", 0644), 0); }},
                     FontStandIn{"Folder", [] { std::filesystem::create_directory("font/comic.ttf"); }},
                     FontStandIn{"LinkToZeroes", [] { std::filesystem::create_symlink("/dev/zero", "font/comic.ttf"); }},
-                    FontStandIn{"Empty", [] { WriteFile("font/comic.ttf", {}); }}),
+                    FontStandIn{"Empty", [] { WriteFileBytes("font/comic.ttf", ""); }}),
     [](const testing::TestParamInfo<FontStandIn>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "game_fixture.h"
 #include "returns_in_child.h"
 
 namespace {
@@ -290,11 +290,9 @@ TEST(PngImageTest, PicturesOverSixtyFourMegabytesOfPixelsAreRefused) {
 
 TEST(PngImageTest, OnlyRegularFilesAreRead) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(testing::TempDir()) / ("png_image_test_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const Bytes png = EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2));
-  std::ofstream(folder / "picture.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const TempGameFolder temporary(false);
+  const fs::path& folder = temporary.Path();
+  WriteFileBytes(folder / "picture.png", EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2)));
   ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0644), 0);
   fs::create_symlink(folder / "picture.png", folder / "link.png");
   fs::create_symlink("/dev/urandom", folder / "urandom.png");
@@ -311,13 +309,13 @@ TEST(PngImageTest, OnlyRegularFilesAreRead) {
     ASSERT_TRUE(ReturnsInChild([&] { LoadPngImage(path, {}); })) << c.name << ": the load did not return";
     EXPECT_EQ(LoadPngImage(path, {}) != nullptr, c.loads) << c.name;
   }
-  fs::remove_all(folder);
 }
 
 TEST(PngImageTest, FileLoadsLikeMemory) {
+  const TempGameFolder folder(false);
   const Bytes png = EncodePng(200, 200, PNG_FORMAT_RGB, Bytes(200 * 200 * 3, 0));
-  const std::string path = testing::TempDir() + "png_image_test_sheet.png";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string path = (folder.Path() / "sheet.png").string();
+  WriteFileBytes(path, png);
   ImageLoadOptions options;
   options.cellWidth = options.cellHeight = 100;
   options.cellCount = 4;
@@ -331,8 +329,8 @@ TEST(PngImageTest, FileLoadsLikeMemory) {
   EXPECT_EQ(fromFile->rgba, fromMemory->rgba);
   EXPECT_EQ(fromFile->rgba[3], 0) << "black of an RGB file is masked";
 
-  EXPECT_EQ(LoadPngImage(testing::TempDir() + "no_such_picture.png", options), nullptr);
-  EXPECT_EQ(LoadPngImage(testing::TempDir(), options), nullptr);
+  EXPECT_EQ(LoadPngImage((folder.Path() / "no_such_picture.png").string(), options), nullptr);
+  EXPECT_EQ(LoadPngImage(folder.Path().string(), options), nullptr);
 }
 
 }  // namespace

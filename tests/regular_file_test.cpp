@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "game_fixture.h"
 #include "returns_in_child.h"
 
 namespace {
@@ -23,27 +24,22 @@ constexpr size_t kCap = 100;
 class RegularFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(testing::TempDir()) / ("regular_file_test_" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "folder");
-    Write("text", "twelve bytes");
-    Write("empty", "");
-    Write("at the cap", std::string(kCap, 'x'));
-    Write("over the cap", std::string(kCap + 1, 'x'));
+    fs::create_directory(root_ / "folder");
+    WriteFileBytes(root_ / "text", "twelve bytes");
+    WriteFileBytes(root_ / "empty", "");
+    WriteFileBytes(root_ / "at the cap", std::string(kCap, 'x'));
+    WriteFileBytes(root_ / "over the cap", std::string(kCap + 1, 'x'));
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
     for (const char* target : {"text", "empty", "fifo", "folder"})
       fs::create_symlink(root_ / target, root_ / ("link to " + std::string(target)));
     fs::create_symlink("/dev/zero", root_ / "link to zero");
     fs::create_symlink(root_ / "nothing", root_ / "dangling link");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Path(const std::string& name) const { return name[0] == '/' ? name : (root_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(root_ / name, std::ios::binary) << text;
-  }
 
-  fs::path root_;
+  const TempGameFolder folder_{false};
+  const fs::path& root_ = folder_.Path();
 };
 
 struct Case {

@@ -1,6 +1,5 @@
 #include "stream.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 
 #include "file_bytes.h"
 #include "game_fixture.h"
+#include "ordinary_user.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -219,20 +219,6 @@ TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
   }
 }
 
-TEST_F(StreamTest, FolderWithoutWriteAccessRefusesTheTemporaryFile) {
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms(0555));
-  // Root writes into any folder, so the open runs as an ordinary user in a child process.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
-        const bool refused = !WriteStream("locked/t.dat") && LastStreamError() == std::strerror(EACCES);
-        std::_Exit(refused ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 // Everything under the working folder, as OnDisk shows it, with the folder's
 // own path in link targets written as "<here>".
 using Tree = std::vector<std::pair<std::string, std::string>>;
@@ -250,40 +236,20 @@ Tree TreeHere() {
 }
 
 // Saves one line, "new", to the path: "" when the save went through, else the
-// reason the stream layer gives.
+// reason the stream layer gives, after "at close: " when WriteStream took the
+// path and only CloseStream failed.
 std::string SaveNew(const std::string& path = "t.dat") {
   const TStream stream = WriteStream(path);
   if (!stream) return LastStreamError();
   WriteLine(stream, "new");
-  return CloseStream(stream) ? "" : LastStreamError();
+  return CloseStream(stream) ? "" : "at close: " + LastStreamError();
 }
 
-// SaveNew in a child process run by an ordinary user: the tests may run as
-// root, whom no permission stops, so root's child becomes nobody (65534).
-std::string SaveNewAsOrdinaryUser() {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    std::string result = "cannot become an ordinary user";
-    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)) result = SaveNew();
-    const bool sent = write(ends[1], result.data(), result.size()) == ssize_t(result.size());
-    std::_Exit(sent ? 0 : 1);
-  }
-  close(ends[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(count));
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the child failed";
-}
-
-// A process that has ended and been reaped: its id names no process now.
+// A process that has ended and been reaped: its id names no process now. -1
+// when no process could be made.
 pid_t EndedProcess() {
   const pid_t child = fork();
+  if (child < 0) return -1;
   if (child == 0) std::_Exit(0);
   waitpid(child, nullptr, 0);
   return child;
@@ -312,17 +278,12 @@ class RunningProcess {
   pid_t pid_;
 };
 
-// Hands a file to nobody when the tests run as root; an ordinary user's files are their own already.
-void GiveToOrdinaryUser(const char* path) {
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown(path, 65534, 65534), 0) << path;
-  }
-}
-
 // Each case sets up "t.dat" in a folder of its own, saves "new" to it and
 // lists every file of the folder afterwards, temporary files included.
 TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
-  const std::string ended = std::to_string(EndedProcess());
+  const pid_t endedPid = EndedProcess();
+  ASSERT_GT(endedPid, 0);
+  const std::string ended = std::to_string(endedPid);
   const RunningProcess running;
   ASSERT_GT(running.Pid(), 0);
   const std::string runningChild = std::to_string(running.Pid());
@@ -428,12 +389,17 @@ TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
        true,
        std::strerror(EACCES),
        {{"t.dat", "file old"}}},
+      {"no file in a folder that takes no new file",
+       [] { fs::permissions(".", fs::perms(0555)); },
+       true,
+       std::strerror(EACCES),
+       {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempGameFolder caseFolder(false);
     c.prepare();
-    EXPECT_EQ(c.asOrdinaryUser ? SaveNewAsOrdinaryUser() : SaveNew(), c.refusal);
+    EXPECT_EQ(c.asOrdinaryUser ? AsOrdinaryUser([] { return SaveNew(); }) : SaveNew(), c.refusal);
     std::sort(c.after.begin(), c.after.end());
     EXPECT_EQ(TreeHere(), c.after);
   }
@@ -499,7 +465,7 @@ TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   fs::create_directory("real");
   WriteFileBytes("real/table.dat", "old");
-  ASSERT_EQ(chown("real/table.dat", 65534, 65534), 0);
+  ASSERT_EQ(chown("real/table.dat", kOrdinaryUser, kOrdinaryGroup), 0);
   fs::permissions("real/table.dat", fs::perms(0600));
   fs::create_symlink("real/table.dat", "t.dat");
   for (const char* path : {"real/table.dat", "t.dat"}) {
@@ -507,8 +473,8 @@ TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
     EXPECT_EQ(SaveNew(path), "");
     struct stat info {};
     ASSERT_EQ(stat("real/table.dat", &info), 0);
-    EXPECT_EQ(info.st_uid, 65534u);
-    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_uid, kOrdinaryUser);
+    EXPECT_EQ(info.st_gid, kOrdinaryGroup);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(OnDisk("real/table.dat"), "file new\r\n");
     EXPECT_EQ(OnDisk("t.dat"), "link -> real/table.dat");

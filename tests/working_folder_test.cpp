@@ -1,6 +1,5 @@
 #include "working_folder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,26 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "file_bytes.h"
+#include "game_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the file "marker" in the working folder says; empty when there is none.
-std::string MarkerHere() {
-  const int file = open("marker", O_RDONLY);
-  if (file < 0) return {};
-  char text[64];
-  const ssize_t length = read(file, text, sizeof text);
-  close(file);
-  return length > 0 ? std::string(text, size_t(length)) : std::string();
-}
-
-void WriteMarker(const std::string& text) {
-  const int file = open("marker", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(write(file, text.data(), text.size()), ssize_t(text.size()));
-  close(file);
-}
 
 // A chain of folders whose full path is longer than the system allows in one
 // call; it can only be made, entered and removed one step at a time.
@@ -39,22 +24,21 @@ class LongPathTest : public testing::Test {
   static constexpr int kDepth = 24;
   const std::string step_ = std::string(200, 'd');
 
+  // Starts in base, which the folder member has made and entered.
   void SetUp() override {
-    start_ = fs::current_path();
-    base_ = fs::path(testing::TempDir()) / ("working_folder_test_" + std::to_string(getpid()));
-    fs::create_directories(base_);
-    ASSERT_EQ(chdir(base_.c_str()), 0);
-    WriteMarker("base");
+    WriteFileBytes("marker", "base");
     for (int level = 0; level < kDepth; ++level) {
       ASSERT_EQ(mkdir(step_.c_str(), 0755), 0);
       ASSERT_EQ(chdir(step_.c_str()), 0);
     }
-    WriteMarker("deep");
+    WriteFileBytes("marker", "deep");
     // A file where the chain could go on.
-    close(open("file", O_WRONLY | O_CREAT, 0644));
+    WriteFileBytes("file", "");
     ASSERT_EQ(chdir(base_.c_str()), 0);
   }
 
+  // The chain goes step by step, as a removal by full paths would fail; the
+  // folder member then removes base and returns to where the test started.
   void TearDown() override {
     if (chdir(base_.c_str()) == 0) {
       int depth = 0;
@@ -66,8 +50,6 @@ class LongPathTest : public testing::Test {
         rmdir(step_.c_str());
       }
     }
-    fs::current_path(start_);
-    fs::remove_all(base_);
   }
 
   // The chain's path below base, with extra steps appended.
@@ -77,8 +59,8 @@ class LongPathTest : public testing::Test {
     return path + more;
   }
 
-  fs::path start_;
-  fs::path base_;
+  const TempGameFolder folder_{false};
+  const fs::path& base_ = folder_.Path();
 };
 
 TEST_F(LongPathTest, EntersFoldersBeyondTheLimitOrStaysWhereItWas) {
@@ -109,7 +91,7 @@ TEST_F(LongPathTest, EntersFoldersBeyondTheLimitOrStaysWhereItWas) {
     if (!c.entered) {
       EXPECT_EQ(error, c.error) << c.name << ": " << std::strerror(error);
     }
-    EXPECT_EQ(MarkerHere(), c.marker) << c.name;
+    EXPECT_EQ(ReadFileBytes("marker"), c.marker) << c.name;
   }
 }
 
@@ -132,7 +114,7 @@ TEST_F(LongPathTest, EntersTheExecutablesFolderOrSaysWhyNot) {
     std::string failure;
     EXPECT_EQ(EnterFolderOf(c.executable, &failure), c.failure.empty()) << c.name;
     EXPECT_EQ(failure, c.failure) << c.name;
-    EXPECT_EQ(MarkerHere(), c.marker) << c.name;
+    EXPECT_EQ(ReadFileBytes("marker"), c.marker) << c.name;
   }
 }
 

@@ -27,7 +27,9 @@ TempGameFolder::TempGameFolder(bool withAssets) {
 TempGameFolder::~TempGameFolder() {
   std::error_code ignored;
   fs::current_path(previous_, ignored);
-  // Tests may leave read-only files behind; write bits are restored before removal.
+  // Tests may leave read-only files and folders behind, the folder itself
+  // too; write bits are restored before removal, the folder's own first.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored))
     if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
