@@ -68,11 +68,8 @@ void WindowGameTest::EscapeEndsGame() {
 }
 
 Clock::time_point WindowGameTest::StartGame() {
-  x_->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
-  const Clock::time_point clicked = Clock::now();
-  if (!WaitFor([](const Picture& p) { return !ShowsMenu(p); }, Milliseconds(2000)))
-    ADD_FAILURE() << "the menu stayed 2 s after the click on SINGLEPLAYER";
-  x_->MovePointer(kRestX, kRestY);
+  Clock::time_point clicked;
+  if (!StartSingleplayer(*x_, &clicked)) ADD_FAILURE() << "the menu stayed 2 s after the click on SINGLEPLAYER";
   return clicked;
 }
 
@@ -85,6 +82,10 @@ std::optional<WindowGameTest::Sighting> WindowGameTest::WaitForArrow(Millisecond
     Pause(Milliseconds(3));
   } while (Clock::now() < deadline);
   return std::nullopt;
+}
+
+std::optional<Picture> WindowGameTest::WaitForArrowGone(Milliseconds timeout) {
+  return WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, timeout, Milliseconds(5));
 }
 
 bool WindowGameTest::MissUntilResults(int maxKeys) {
@@ -104,11 +105,10 @@ void WindowGameTest::HitSlowlyUntilResults(int answers) {
     const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
     ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
     // Slower than 350 ms, so the answer earns no bonus.
-    std::this_thread::sleep_until(sighting->when + Milliseconds(450));
+    PauseUntil(sighting->when + Milliseconds(450));
     ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
     x_->PressKey(ArrowKeysym(sighting->arrow));
-    const std::optional<Picture> gone = WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; },
-                                                Milliseconds(300), Milliseconds(5));
+    const std::optional<Picture> gone = WaitForArrowGone(Milliseconds(300));
     ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
     EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
   }
@@ -129,6 +129,10 @@ void WindowGameTest::EnterHighscoreName(const std::string& name) {
 
 void WindowGameTest::Pause(Milliseconds duration) {
   std::this_thread::sleep_for(duration);
+}
+
+void WindowGameTest::PauseUntil(Clock::time_point when) {
+  std::this_thread::sleep_until(when);
 }
 
 Milliseconds WindowGameTest::Since(Clock::time_point start) {

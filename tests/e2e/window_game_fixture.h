@@ -21,11 +21,6 @@ namespace e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// Where the pointer rests when a test has no use for it: over no button and
-// away from the middle, where the arrows come.
-constexpr int kRestX = 280;
-constexpr int kRestY = 85;
-
 // The built game in a real window; the unit tests' GameTest runs a Game over
 // the scripted framework instead.
 class WindowGameTest : public ::testing::Test {
@@ -46,10 +41,7 @@ class WindowGameTest : public ::testing::Test {
   // Escape, then the process must end with code 0 within a second.
   void EscapeEndsGame();
 
-  // Clicks "SINGLEPLAYER" on the menu, waits for the menu to go and moves the
-  // pointer to rest; returns when the click was sent. The game reads the
-  // pointer in the frame that takes the click, so on a busy machine a pointer
-  // moved on at once can carry the click off the button.
+  // StartSingleplayer on the game's window; returns when the click was sent.
   Clock::time_point StartGame();
   struct Sighting {
     Arrow arrow = Arrow::NoArrow;
@@ -57,6 +49,8 @@ class WindowGameTest : public ::testing::Test {
   };
   // Polls the middle of the window until an arrow shows.
   std::optional<Sighting> WaitForArrow(Milliseconds timeout);
+  // Grabs until no arrow shows; the picture without one, or nothing when time ran out.
+  std::optional<Picture> WaitForArrowGone(Milliseconds timeout);
   // Arrow keys that never match the arrow on show, until the results screen
   // appears; false when it did not within that many keys.
   bool MissUntilResults(int maxKeys);
@@ -70,6 +64,7 @@ class WindowGameTest : public ::testing::Test {
   Arrow Recognize(const Picture& picture) const { return arrows_->Recognize(picture); }
   // Pauses the test thread.
   static void Pause(Milliseconds duration);
+  static void PauseUntil(Clock::time_point when);
   static Milliseconds Since(Clock::time_point start);
 
   std::unique_ptr<XDriver> x_;
