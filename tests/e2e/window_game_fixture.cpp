@@ -27,8 +27,8 @@ void WindowGameTest::TearDown() {
   if (game_ != nullptr) std::cerr << "Game's stderr:\n" << game_->Stderr() << "\n";
 }
 
-void WindowGameTest::Launch(const std::vector<std::string>& extraEnvironment) {
-  game_ = std::make_unique<GameProcess>(*copy_, extraEnvironment);
+void WindowGameTest::Launch(const GameStart& start) {
+  game_ = std::make_unique<GameProcess>(*copy_, start);
   ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game_->Pid(), Milliseconds(10000)))
       << "no window titled Vorbel#67 appeared within 10 s; game " << (game_->Running() ? "still runs" : "ended")
       << ", stderr: " << game_->Stderr();
@@ -38,8 +38,8 @@ void WindowGameTest::Launch(const std::vector<std::string>& extraEnvironment) {
   Pause(Milliseconds(200));
 }
 
-void WindowGameTest::LaunchToMenu(const std::vector<std::string>& extraEnvironment) {
-  ASSERT_NO_FATAL_FAILURE(Launch(extraEnvironment));
+void WindowGameTest::LaunchToMenu(const GameStart& start) {
+  ASSERT_NO_FATAL_FAILURE(Launch(start));
   ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "the menu was not drawn";
 }
 
@@ -59,11 +59,11 @@ std::optional<Picture> WindowGameTest::WaitFor(const std::function<bool(const Pi
   return std::nullopt;
 }
 
-void WindowGameTest::EscapeEndsGame() {
+void WindowGameTest::EscapeEndsGame(Milliseconds timeout) {
   ASSERT_TRUE(game_->Running()) << "the game ended before Escape: " << game_->WaitForExit(Milliseconds(0))->Describe();
   x_->PressKey(XK_Escape);
-  const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(1000));
-  ASSERT_TRUE(status) << "the game still runs 1 s after Escape";
+  const std::optional<ExitStatus> status = game_->WaitForExit(timeout);
+  ASSERT_TRUE(status) << "the game still runs " << std::chrono::duration<double>(timeout).count() << " s after Escape";
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 

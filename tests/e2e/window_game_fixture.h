@@ -28,18 +28,17 @@ class WindowGameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the game, waits for its window and gives it the keyboard; each
-  // "NAME=value" of extraEnvironment adds to or replaces the game's environment.
-  void Launch(const std::vector<std::string>& extraEnvironment = {});
+  // Starts the game, waits for its window and gives it the keyboard.
+  void Launch(const GameStart& start = {});
   // Launch, then wait until the menu is drawn.
-  void LaunchToMenu(const std::vector<std::string>& extraEnvironment = {});
+  void LaunchToMenu(const GameStart& start = {});
 
   Picture Grab();
   // Grabs until the test holds; the picture that passed, or nothing when time ran out.
   std::optional<Picture> WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
                                  Milliseconds interval = Milliseconds(10));
-  // Escape, then the process must end with code 0 within a second.
-  void EscapeEndsGame();
+  // Escape, then the process must end with code 0 within that time.
+  void EscapeEndsGame(Milliseconds timeout = Milliseconds(1000));
 
   // StartSingleplayer on the game's window; returns when the click was sent.
   Clock::time_point StartGame();
