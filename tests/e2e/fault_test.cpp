@@ -16,7 +16,6 @@ GameStart FaultyRename() {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   return {.extraEnvironment = {
               std::string("LD_PRELOAD=") + VORBEL_FAULT_SHIM,
-              "VORBEL_FAULT_RENAME=1",
               // A sanitized game refuses to start when another library is loaded first.
               std::string("ASAN_OPTIONS=") + (asanOptions != nullptr ? std::string(asanOptions) + ":" : "") +
                   "verify_asan_link_order=0",
