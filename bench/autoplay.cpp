@@ -40,11 +40,10 @@ int main(int argc, char** argv) {
   x->Focus();
   // Gaining the focus clears the game's input; a click right away could be lost.
   std::this_thread::sleep_for(Milliseconds(200));
-  x->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
-  // The pointer stays on the button until the game has taken the click.
-  const auto clickTaken = Clock::now() + Milliseconds(2000);
-  while (ShowsMenu(x->Grab()) && Clock::now() < clickTaken) std::this_thread::sleep_for(Milliseconds(10));
-  x->MovePointer(280, 85);
+  if (!StartSingleplayer(*x)) {
+    std::fprintf(stderr, "autoplay: the menu stayed after the click on SINGLEPLAYER\n");
+    return 1;
+  }
 
   const auto end = Clock::now() + duration;
   int hits = 0;

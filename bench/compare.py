@@ -66,7 +66,7 @@ def status_kb(pid, field):
 def start_xvfb():
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
@@ -90,7 +90,7 @@ def game_copy(build, root):
 class Run:
     """One program under measurement, from its start to its end."""
 
-    def __init__(self, kind, context, tag):
+    def __init__(self, kind, context):
         self.kind = kind
         self.context = context
         tools = context["tools"]
@@ -102,7 +102,7 @@ class Run:
             self.command, self.caption = [os.path.join(context["game_folder"], "vorbel67")], GAME_CAPTION
         # A play starts with three seconds of countdown before the first arrow.
         self.warm_up = context["warm_up"] + (3 if kind == "play" else 0)
-        self.log = os.path.join(context["work"], f"{tag}-presents.bin")
+        self.log = os.path.join(context["work"], f"{kind}-presents.bin")
         self.player = None
 
     def launch(self):
@@ -133,7 +133,8 @@ class Run:
             return
         moved = subprocess.run(["xdotool", "mousemove", "--window", self.window, *map(str, POINTER)])
         if moved.returncode != 0:
-            print(f"compare: the pointer could not be moved into the {self.kind} window", file=sys.stderr)
+            self.process.kill()
+            sys.exit(f"compare: the pointer could not be moved into the {self.kind} window")
 
     def move_aside(self):
         """Out of the way of a game window centred on the screen."""
@@ -232,14 +233,15 @@ def main():
         context = {"tools": tools, "game_folder": game_copy(build, work), "work": work, "warm_up": args.warm_up,
                    "window": args.window, "xvfb_pid": xvfb.pid if xvfb else None}
         # Results by game kind: the game's runs, and the floor runs it is compared with.
-        results = {kind: {"game": [], "floor": []} for kind in games}
         floors = {"floor": [], "floor_gl": []}
+        # Apart, every game kind is compared with the same floor runs.
+        results = {kind: {"game": [], "floor": [] if args.together else floors["floor"]} for kind in games}
         floor_kinds = ["floor"] + (["floor_gl"] if args.opengl_floor else [])
         for round_number in range(args.rounds):
             if args.together:
                 for kind in games:
                     # The floor starts first in one round, the game in the next.
-                    game, floor = Run(kind, context, kind), Run("floor", context, "floor")
+                    game, floor = Run(kind, context), Run("floor", context)
                     order = [floor, game] if round_number % 2 == 0 else [game, floor]
                     for run in order:
                         run.launch()
@@ -250,7 +252,7 @@ def main():
                     show(round_number, kind, game_result)
                     show(round_number, f"floor ({kind})", floor_result)
                 for kind in floor_kinds[1:]:
-                    run = Run(kind, context, kind)
+                    run = Run(kind, context)
                     run.launch()
                     floors[kind].append(measure([run], context)[0])
                     show(round_number, kind, floors[kind][-1])
@@ -259,7 +261,7 @@ def main():
                 # Each round starts with another program, so none always runs first.
                 shift = round_number % len(kinds)
                 for kind in kinds[shift:] + kinds[:shift]:
-                    run = Run(kind, context, kind)
+                    run = Run(kind, context)
                     run.launch()
                     result = measure([run], context)[0]
                     if kind in floors:
@@ -267,8 +269,6 @@ def main():
                     else:
                         results[kind]["game"].append(result)
                     show(round_number, kind, result)
-                for kind in games:
-                    results[kind]["floor"] = floors["floor"]
         sys.exit(report(results, floors, args))
     finally:
         shutil.rmtree(work, ignore_errors=True)

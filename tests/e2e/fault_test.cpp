@@ -12,27 +12,14 @@ namespace {
 
 using FaultTest = WindowGameTest;
 
-std::vector<std::string> FaultyRenameEnvironment() {
+GameStart FaultyRename() {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
-  return {
-      std::string("LD_PRELOAD=") + VORBEL_FAULT_SHIM,
-      "VORBEL_FAULT_RENAME=1",
-      // A sanitized game refuses to start when another library is loaded first.
-      std::string("ASAN_OPTIONS=") + (asanOptions != nullptr ? std::string(asanOptions) + ":" : "") +
-          "verify_asan_link_order=0",
-  };
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
+  return {.extraEnvironment = {
+              std::string("LD_PRELOAD=") + VORBEL_FAULT_SHIM,
+              // A sanitized game refuses to start when another library is loaded first.
+              std::string("ASAN_OPTIONS=") + (asanOptions != nullptr ? std::string(asanOptions) + ":" : "") +
+                  "verify_asan_link_order=0",
+          }};
 }
 
 TEST_F(FaultTest, FailedRenameKeepsTheOldTableAndTheGameGoesOn) {
@@ -40,7 +27,7 @@ TEST_F(FaultTest, FailedRenameKeepsTheOldTableAndTheGameGoesOn) {
   ASSERT_EQ(oldBytes.size(), 108u);
   WriteFileBytes(copy_->HighscoreFile(), oldBytes);
 
-  ASSERT_NO_FATAL_FAILURE(LaunchToMenu(FaultyRenameEnvironment()));
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu(FaultyRename()));
   ASSERT_EQ(game_->Stderr(), "") << "a table that reads back whole needs no save at start-up";
 
   StartGame();
@@ -50,14 +37,10 @@ TEST_F(FaultTest, FailedRenameKeepsTheOldTableAndTheGameGoesOn) {
 
   const std::string expected =
       "warning: cannot save the highscores to " + copy_->HighscoreFile().string() + ": Input/output error";
-  EXPECT_EQ(Lines(game_->Stderr()), std::vector<std::string>{expected});
+  EXPECT_EQ(game_->Stderr(), expected + "\n");
   EXPECT_EQ(Readable(ReadFileBytes(copy_->HighscoreFile())), Readable(oldBytes));
-  std::vector<std::string> leftovers;
-  for (const fs::directory_entry& entry : fs::directory_iterator(copy_->Folder())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Highscore.dat.tmp-", 0) == 0) leftovers.push_back(name);
-  }
-  EXPECT_EQ(leftovers, std::vector<std::string>{});
+  // No temporary file left behind.
+  EXPECT_EQ(FolderEntries(copy_->Folder()), (std::vector<std::string>{"Highscore.dat", "font", "gfx", "vorbel67"}));
   EscapeEndsGame();
 }
 

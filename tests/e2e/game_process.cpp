@@ -58,12 +58,12 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
 
 }  // namespace
 
-GameProcess::GameProcess(const GameCopy& copy, const std::vector<std::string>& extraEnvironment) {
+GameProcess::GameProcess(const GameCopy& copy, const GameStart& start) {
   stderrPath_ = copy.WorkRoot() / "stderr.txt";
-  const std::string executable = copy.Executable().string();
+  const std::string executable = start.executable.empty() ? copy.Executable().string() : start.executable;
   const std::string stdoutPath = (copy.WorkRoot() / "stdout.txt").string();
   const std::string stderrPath = stderrPath_.string();
-  const std::vector<std::string> environment = Environment(extraEnvironment);
+  const std::vector<std::string> environment = Environment(start.extraEnvironment);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
@@ -74,8 +74,7 @@ GameProcess::GameProcess(const GameCopy& copy, const std::vector<std::string>& e
     const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) dup2(out, STDOUT_FILENO);
     if (err >= 0) dup2(err, STDERR_FILENO);
-    // Started from elsewhere on purpose: the game must find its files by itself.
-    if (chdir("/") != 0) _exit(126);
+    if (start.prepare ? !start.prepare() : chdir("/") != 0) _exit(125);
     char* const argv[] = {const_cast<char*>(executable.c_str()), nullptr};
     execve(executable.c_str(), argv, envp.data());
     _exit(127);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,12 +48,22 @@ struct ExitStatus {
   std::string Describe() const;
 };
 
+// How a GameProcess starts; the defaults start the copied game from "/".
+struct GameStart {
+  // Each "NAME=value" adds to or replaces a variable of the test's environment.
+  std::vector<std::string> extraEnvironment = {};
+  // Empty: the copy's executable. A relative path counts from where prepare left the child.
+  std::string executable = {};
+  // Runs in the child between fork and exec; false ends the child with code
+  // 125. Empty: change to "/", so the game must find its files by itself.
+  std::function<bool()> prepare = {};
+};
+
 class GameProcess {
  public:
-  // Starts the copied executable with the environment of the test (DISPLAY
-  // included), where each "NAME=value" of extraEnvironment adds or replaces a
-  // variable; its stdout and stderr go to files beside the game folder.
-  explicit GameProcess(const GameCopy& copy, const std::vector<std::string>& extraEnvironment = {});
+  // Starts the program with the environment of the test (DISPLAY included) as
+  // start says; its stdout and stderr go to files beside the game folder.
+  explicit GameProcess(const GameCopy& copy, const GameStart& start = {});
   // Kills the game when it still runs.
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;

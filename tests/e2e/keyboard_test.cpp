@@ -2,27 +2,14 @@
 // arrows of its own.
 #include <X11/keysym.h>
 
-#include <thread>
-
 #include "window_game_fixture.h"
 
 namespace e2e {
 namespace {
 
-// Where the countdown banner stands, centred on the middle.
-constexpr Rect kBannerArea{0, 110, 300, 190};
-
-bool ShowsMissFlash(const Picture& picture) {
-  return picture.Count(kMissFlash, IsStrongRed) >= 20;
-}
-
 // Arrows come only after the countdown; without one, its banner is gone.
 bool CountdownOver(const Picture& picture, Arrow shown) {
   return shown != Arrow::NoArrow || picture.Count(kBannerArea, IsWhite) == 0;
-}
-
-void PauseUntil(Clock::time_point when) {
-  std::this_thread::sleep_until(when);
 }
 
 // The server's keyboard as the test found it is the keyboard it leaves.
@@ -103,9 +90,7 @@ TEST_F(KeyboardTest, ArrowHeldThroughTheEndOfTheCountdownCountsOnlyWhenPressedAg
   ASSERT_TRUE(sighting) << "no arrow within 4 s of the release";
   x_->PressKey(kHeld);
   if (sighting->arrow == Arrow::Right) {
-    EXPECT_TRUE(WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, Milliseconds(300),
-                        Milliseconds(5)))
-        << "the right arrow stayed after the key was pressed again";
+    EXPECT_TRUE(WaitForArrowGone(Milliseconds(300))) << "the right arrow stayed after the key was pressed again";
   } else {
     EXPECT_TRUE(WaitFor(ShowsMissFlash, Milliseconds(300), Milliseconds(5)))
         << "no miss flash for the key pressed again on the " << ArrowName(sighting->arrow) << " arrow";
@@ -125,8 +110,7 @@ TEST_F(KeyboardTest, KeypadLeftWithNumLockOffIsTheLeftKey) {
   const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
   ASSERT_TRUE(sighting) << "no arrow within 8 s of the click";
   x_->PressKey(ArrowKeysym(sighting->arrow));
-  ASSERT_TRUE(
-      WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, Milliseconds(300), Milliseconds(5)))
+  ASSERT_TRUE(WaitForArrowGone(Milliseconds(300)))
       << "the " << ArrowName(sighting->arrow) << " arrow stayed after its key";
   // The burst's sparks die out, a red one among them too.
   Pause(Milliseconds(500));

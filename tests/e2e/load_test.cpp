@@ -1,19 +1,14 @@
 // Start-up with files that are not what they seem, and in places the system
 // makes awkward: the game opens its window or says in one line why it cannot.
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <thread>
 
 #include "window_game_fixture.h"
 
@@ -55,18 +50,6 @@ bool NobodyReads(const fs::path& fifo) {
   const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   if (writer >= 0) close(writer);
   return writer < 0 && errno == ENXIO;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 using LoadTest = WindowGameTest;
@@ -119,8 +102,7 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
     ASSERT_TRUE(status) << "the game still runs 5 s after starting with a FIFO as " << picture;
     EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
     const std::string message = game_->Stderr();
-    EXPECT_EQ(Lines(message), std::vector<std::string>{"Vorbel#67: cannot load the picture " + picture.string()});
-    EXPECT_TRUE(!message.empty() && message.back() == '\n') << message;
+    EXPECT_EQ(message, "Vorbel#67: cannot load the picture " + picture.string() + "\n");
     EXPECT_TRUE(IsFifo(picture));
 
     fs::remove(picture);
@@ -128,75 +110,13 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
   }
 }
 
-// The game started from a folder the test names, without the help of
-// GameProcess: as a player's shell would run it from a deep folder, or in a
-// system without /proc.
-class StartedGame {
- public:
-  // Run in the child between fork and exec; false ends the child with code 125.
-  using Prepare = std::function<bool()>;
-  StartedGame(const fs::path& workRoot, const std::string& executable, const Prepare& prepare) {
-    stderrPath_ = workRoot / "stderr.txt";
-    const std::string stderrPath = stderrPath_.string();
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (err >= 0) dup2(err, STDERR_FILENO);
-      if (!prepare()) _exit(125);
-      char* const argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-      execv(executable.c_str(), argv);
-      _exit(127);
-    }
-  }
-  ~StartedGame() {
-    if (!status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  StartedGame(const StartedGame&) = delete;
-  StartedGame& operator=(const StartedGame&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  std::optional<ExitStatus> WaitForExit(Milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!status_) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? ExitStatus{true, WEXITSTATUS(status)} : ExitStatus{false, WTERMSIG(status)};
-      } else if (Clock::now() >= deadline) {
-        return std::nullopt;
-      } else {
-        std::this_thread::sleep_for(Milliseconds(5));
-      }
-    }
-    return status_;
-  }
-  std::string Stderr() const { return ReadFileBytes(stderrPath_); }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<ExitStatus> status_;
-  fs::path stderrPath_;
-};
-
 class AwkwardPlaceTest : public WindowGameTest {
  protected:
-  // Window up and the menu drawn, then Escape ends the game with code 0.
-  void RunsToTheMenu(StartedGame& game) {
-    ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game.Pid(), Milliseconds(10000)))
-        << "no window within 10 s; " << (game.WaitForExit(Milliseconds(0)) ? "the game ended" : "the game runs")
-        << ", stderr: " << game.Stderr();
-    x_->Focus();
-    x_->MovePointer(kRestX, kRestY);
-    EXPECT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "no menu";
+  // Window up and the menu drawn in the game's font, then Escape ends the game with code 0.
+  void RunsToTheMenu(const GameStart& start) {
+    ASSERT_NO_FATAL_FAILURE(LaunchToMenu(start));
     EXPECT_FALSE(MenuInBuiltInFont(Grab())) << "the font was not found";
-    Pause(Milliseconds(200));
-    x_->PressKey(XK_Escape);
-    const std::optional<ExitStatus> status = game.WaitForExit(Milliseconds(2000));
-    ASSERT_TRUE(status) << "the game still runs after Escape";
-    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << ", stderr: " << game.Stderr();
+    EscapeEndsGame(Milliseconds(2000));
   }
 };
 
@@ -217,15 +137,12 @@ TEST_F(AwkwardPlaceTest, InstalledDeeperThanThePathLimitStarts) {
     fs::copy(copy_->Folder() / part, part, fs::copy_options::recursive);
   ASSERT_EQ(chdir("/"), 0);
 
-  {
-    StartedGame game(root, "./vorbel67", [&root] {
-      if (chdir(root.c_str()) != 0) return false;
-      for (int step = 0; step < kDeepSteps; ++step)
-        if (chdir(kDeepStep.c_str()) != 0) return false;
-      return true;
-    });
-    ASSERT_NO_FATAL_FAILURE(RunsToTheMenu(game));
-  }
+  ASSERT_NO_FATAL_FAILURE(RunsToTheMenu({.executable = "./vorbel67", .prepare = [&root] {
+                                           if (chdir(root.c_str()) != 0) return false;
+                                           for (int step = 0; step < kDeepSteps; ++step)
+                                             if (chdir(kDeepStep.c_str()) != 0) return false;
+                                           return true;
+                                         }}));
 
   ASSERT_EQ(chdir(root.c_str()), 0);
   for (int step = 0; step < kDeepSteps; ++step) ASSERT_EQ(chdir(kDeepStep.c_str()), 0);
@@ -249,13 +166,12 @@ TEST_F(AwkwardPlaceTest, StartsWithoutProc) {
   GTEST_SKIP() << "the sanitizers read their options and check for leaks through /proc";
 #endif
   {
-    StartedGame probe(copy_->WorkRoot(), "/bin/true", HideProc);
+    GameProcess probe(*copy_, {.executable = "/bin/true", .prepare = HideProc});
     const std::optional<ExitStatus> status = probe.WaitForExit(Milliseconds(5000));
     ASSERT_TRUE(status);
     if (!status->exited || status->code != 0) GTEST_SKIP() << "cannot hide /proc here (needs root)";
   }
-  StartedGame game(copy_->WorkRoot(), copy_->Executable().string(), [] { return HideProc() && chdir("/") == 0; });
-  ASSERT_NO_FATAL_FAILURE(RunsToTheMenu(game));
+  ASSERT_NO_FATAL_FAILURE(RunsToTheMenu({.prepare = [] { return HideProc() && chdir("/") == 0; }}));
 }
 
 }  // namespace

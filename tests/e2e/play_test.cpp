@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "highscore_table.h"
 #include "window_game_fixture.h"
@@ -13,9 +12,6 @@ namespace {
 
 using PlayTest = WindowGameTest;
 using std::chrono::duration_cast;
-
-// Where the countdown banner stands, centred on the middle.
-constexpr Rect kBannerArea{0, 110, 300, 190};
 
 // Width of the white text in the banner area, 0 when there is none.
 int BannerWidth(const Picture& picture) {
@@ -29,10 +25,6 @@ int BannerWidth(const Picture& picture) {
     }
   }
   return right < 0 ? 0 : right - left + 1;
-}
-
-void PauseUntil(Clock::time_point when) {
-  std::this_thread::sleep_until(when);
 }
 
 TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
@@ -70,8 +62,7 @@ TEST_F(PlayTest, FastAnswerEarnsBonusThenMissesEndTheGame) {
   }
 
   x_->PressKey(XK_Left);
-  EXPECT_TRUE(WaitFor([](const Picture& p) { return p.Count(kMissFlash, IsStrongRed) >= 20; }, Milliseconds(300),
-                      Milliseconds(5)))
+  EXPECT_TRUE(WaitFor(ShowsMissFlash, Milliseconds(300), Milliseconds(5)))
       << "no red miss flash after an arrow key with no arrow on show";
   ASSERT_TRUE(MissUntilResults(40)) << "no results screen after 40 wrong keys";
   const Picture results = Grab();

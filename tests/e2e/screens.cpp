@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include <thread>
+
 namespace e2e {
 
 namespace {
@@ -43,6 +45,24 @@ bool ShowsTable(const Picture& picture) {
     if (picture.Count({250, top, 300, top + 20}, IsWhite) >= 3) ++rowsWithScore;
   }
   return rowsWithScore >= 8 && !HasResultsRule(picture);
+}
+
+bool ShowsMissFlash(const Picture& picture) {
+  return picture.Count(kMissFlash, IsStrongRed) >= 20;
+}
+
+bool StartSingleplayer(XDriver& x, std::chrono::steady_clock::time_point* clicked) {
+  using Clock = std::chrono::steady_clock;
+  x.Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
+  const Clock::time_point sent = Clock::now();
+  if (clicked != nullptr) *clicked = sent;
+  bool gone = false;
+  do {
+    gone = !ShowsMenu(x.Grab());
+    if (!gone) std::this_thread::sleep_for(Milliseconds(10));
+  } while (!gone && Clock::now() < sent + Milliseconds(2000));
+  x.MovePointer(kRestX, kRestY);
+  return gone;
 }
 
 }  // namespace e2e

@@ -2,9 +2,17 @@
 // texts stand; nothing here knows how the game draws them.
 #pragma once
 
+#include <chrono>
+
 #include "picture.h"
+#include "x_driver.h"
 
 namespace e2e {
+
+// Where the pointer rests when a test has no use for it: over no button and
+// away from the middle, where the arrows come.
+constexpr int kRestX = 280;
+constexpr int kRestY = 85;
 
 // The four button rows of the menu and the button of the results and table screens.
 constexpr Rect kSingleplayerBox{11, 101, 202, 132};
@@ -32,6 +40,8 @@ constexpr Rect kExitText{10, 250, 290, 290};
 // The start of the miss flash "-00:01" on the play screen, left of where
 // the sparks of a hit fly.
 constexpr Rect kMissFlash{0, 52, 100, 80};
+// Where the countdown banner stands, centred on the middle.
+constexpr Rect kBannerArea{0, 110, 300, 190};
 // The notice of a new highscore on the results screen.
 constexpr Rect kNewHighscoreNotice{10, 170, 150, 188};
 // The line "Name: " and the typed name on the results screen.
@@ -45,5 +55,13 @@ bool ShowsResults(const Picture& picture);
 bool ShowsNewHighscore(const Picture& picture);
 // The table screen: a score at the right end of each of the nine rows.
 bool ShowsTable(const Picture& picture);
+bool ShowsMissFlash(const Picture& picture);
+
+// Clicks SINGLEPLAYER on the menu, keeps the pointer there until the menu has
+// gone (up to 2 s), then moves it to rest; false when the menu stayed. The
+// game reads the pointer in the frame that takes the click, so on a busy
+// machine a pointer moved on at once can carry the click off the button.
+// *clicked, when given, is when the click was sent.
+bool StartSingleplayer(XDriver& x, std::chrono::steady_clock::time_point* clicked = nullptr);
 
 }  // namespace e2e

@@ -27,8 +27,8 @@ void WindowGameTest::TearDown() {
   if (game_ != nullptr) std::cerr << "Game's stderr:\n" << game_->Stderr() << "\n";
 }
 
-void WindowGameTest::Launch(const std::vector<std::string>& extraEnvironment) {
-  game_ = std::make_unique<GameProcess>(*copy_, extraEnvironment);
+void WindowGameTest::Launch(const GameStart& start) {
+  game_ = std::make_unique<GameProcess>(*copy_, start);
   ASSERT_TRUE(x_->WaitForWindow("Vorbel#67", game_->Pid(), Milliseconds(10000)))
       << "no window titled Vorbel#67 appeared within 10 s; game " << (game_->Running() ? "still runs" : "ended")
       << ", stderr: " << game_->Stderr();
@@ -38,8 +38,8 @@ void WindowGameTest::Launch(const std::vector<std::string>& extraEnvironment) {
   Pause(Milliseconds(200));
 }
 
-void WindowGameTest::LaunchToMenu(const std::vector<std::string>& extraEnvironment) {
-  ASSERT_NO_FATAL_FAILURE(Launch(extraEnvironment));
+void WindowGameTest::LaunchToMenu(const GameStart& start) {
+  ASSERT_NO_FATAL_FAILURE(Launch(start));
   ASSERT_TRUE(WaitFor(ShowsMenu, Milliseconds(3000))) << "the menu was not drawn";
 }
 
@@ -59,20 +59,17 @@ std::optional<Picture> WindowGameTest::WaitFor(const std::function<bool(const Pi
   return std::nullopt;
 }
 
-void WindowGameTest::EscapeEndsGame() {
+void WindowGameTest::EscapeEndsGame(Milliseconds timeout) {
   ASSERT_TRUE(game_->Running()) << "the game ended before Escape: " << game_->WaitForExit(Milliseconds(0))->Describe();
   x_->PressKey(XK_Escape);
-  const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(1000));
-  ASSERT_TRUE(status) << "the game still runs 1 s after Escape";
+  const std::optional<ExitStatus> status = game_->WaitForExit(timeout);
+  ASSERT_TRUE(status) << "the game still runs " << std::chrono::duration<double>(timeout).count() << " s after Escape";
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 
 Clock::time_point WindowGameTest::StartGame() {
-  x_->Click(CentreX(kSingleplayerBox), CentreY(kSingleplayerBox));
-  const Clock::time_point clicked = Clock::now();
-  if (!WaitFor([](const Picture& p) { return !ShowsMenu(p); }, Milliseconds(2000)))
-    ADD_FAILURE() << "the menu stayed 2 s after the click on SINGLEPLAYER";
-  x_->MovePointer(kRestX, kRestY);
+  Clock::time_point clicked;
+  if (!StartSingleplayer(*x_, &clicked)) ADD_FAILURE() << "the menu stayed 2 s after the click on SINGLEPLAYER";
   return clicked;
 }
 
@@ -85,6 +82,10 @@ std::optional<WindowGameTest::Sighting> WindowGameTest::WaitForArrow(Millisecond
     Pause(Milliseconds(3));
   } while (Clock::now() < deadline);
   return std::nullopt;
+}
+
+std::optional<Picture> WindowGameTest::WaitForArrowGone(Milliseconds timeout) {
+  return WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; }, timeout, Milliseconds(5));
 }
 
 bool WindowGameTest::MissUntilResults(int maxKeys) {
@@ -104,11 +105,10 @@ void WindowGameTest::HitSlowlyUntilResults(int answers) {
     const std::optional<Sighting> sighting = WaitForArrow(Milliseconds(8000));
     ASSERT_TRUE(sighting) << "arrow " << answer << " did not come";
     // Slower than 350 ms, so the answer earns no bonus.
-    std::this_thread::sleep_until(sighting->when + Milliseconds(450));
+    PauseUntil(sighting->when + Milliseconds(450));
     ASSERT_EQ(Recognize(Grab()), sighting->arrow) << "arrow " << answer << " went away by itself";
     x_->PressKey(ArrowKeysym(sighting->arrow));
-    const std::optional<Picture> gone = WaitFor([this](const Picture& p) { return Recognize(p) == Arrow::NoArrow; },
-                                                Milliseconds(300), Milliseconds(5));
+    const std::optional<Picture> gone = WaitForArrowGone(Milliseconds(300));
     ASSERT_TRUE(gone) << "arrow " << answer << " stayed after the right key";
     EXPECT_EQ(gone->Count(kBonusText, IsStrongGreen), 0) << "a bonus for answer " << answer << " after 450 ms";
   }
@@ -129,6 +129,10 @@ void WindowGameTest::EnterHighscoreName(const std::string& name) {
 
 void WindowGameTest::Pause(Milliseconds duration) {
   std::this_thread::sleep_for(duration);
+}
+
+void WindowGameTest::PauseUntil(Clock::time_point when) {
+  std::this_thread::sleep_until(when);
 }
 
 Milliseconds WindowGameTest::Since(Clock::time_point start) {

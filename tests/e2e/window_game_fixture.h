@@ -21,11 +21,6 @@ namespace e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// Where the pointer rests when a test has no use for it: over no button and
-// away from the middle, where the arrows come.
-constexpr int kRestX = 280;
-constexpr int kRestY = 85;
-
 // The built game in a real window; the unit tests' GameTest runs a Game over
 // the scripted framework instead.
 class WindowGameTest : public ::testing::Test {
@@ -33,23 +28,19 @@ class WindowGameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the game, waits for its window and gives it the keyboard; each
-  // "NAME=value" of extraEnvironment adds to or replaces the game's environment.
-  void Launch(const std::vector<std::string>& extraEnvironment = {});
+  // Starts the game, waits for its window and gives it the keyboard.
+  void Launch(const GameStart& start = {});
   // Launch, then wait until the menu is drawn.
-  void LaunchToMenu(const std::vector<std::string>& extraEnvironment = {});
+  void LaunchToMenu(const GameStart& start = {});
 
   Picture Grab();
   // Grabs until the test holds; the picture that passed, or nothing when time ran out.
   std::optional<Picture> WaitFor(const std::function<bool(const Picture&)>& test, Milliseconds timeout,
                                  Milliseconds interval = Milliseconds(10));
-  // Escape, then the process must end with code 0 within a second.
-  void EscapeEndsGame();
+  // Escape, then the process must end with code 0 within that time.
+  void EscapeEndsGame(Milliseconds timeout = Milliseconds(1000));
 
-  // Clicks "SINGLEPLAYER" on the menu, waits for the menu to go and moves the
-  // pointer to rest; returns when the click was sent. The game reads the
-  // pointer in the frame that takes the click, so on a busy machine a pointer
-  // moved on at once can carry the click off the button.
+  // StartSingleplayer on the game's window; returns when the click was sent.
   Clock::time_point StartGame();
   struct Sighting {
     Arrow arrow = Arrow::NoArrow;
@@ -57,6 +48,8 @@ class WindowGameTest : public ::testing::Test {
   };
   // Polls the middle of the window until an arrow shows.
   std::optional<Sighting> WaitForArrow(Milliseconds timeout);
+  // Grabs until no arrow shows; the picture without one, or nothing when time ran out.
+  std::optional<Picture> WaitForArrowGone(Milliseconds timeout);
   // Arrow keys that never match the arrow on show, until the results screen
   // appears; false when it did not within that many keys.
   bool MissUntilResults(int maxKeys);
@@ -70,6 +63,7 @@ class WindowGameTest : public ::testing::Test {
   Arrow Recognize(const Picture& picture) const { return arrows_->Recognize(picture); }
   // Pauses the test thread.
   static void Pause(Milliseconds duration);
+  static void PauseUntil(Clock::time_point when);
   static Milliseconds Since(Clock::time_point start);
 
   std::unique_ptr<XDriver> x_;

@@ -59,10 +59,10 @@ std::unique_ptr<XDriver> XDriver::Connect(std::string* error) {
     return nullptr;
   }
   auto connection = std::make_unique<Connection>();
-  // Xvfb resets a connection made within a millisecond of another client
-  // leaving; a second try a little later gets through.
-  for (int attempt = 0; attempt < 50 && connection->display == nullptr; ++attempt) {
-    if (attempt > 0) Sleep(Milliseconds(10));
+  // A bare server started without -noreset resets when its last client leaves
+  // and refuses connections meanwhile, for up to a quarter of a second.
+  for (int attempt = 0; attempt < 10 && connection->display == nullptr; ++attempt) {
+    if (attempt > 0) Sleep(Milliseconds(50));
     connection->display = XOpenDisplay(name);
   }
   if (connection->display == nullptr) {
