@@ -1,21 +1,6 @@
 #include "game.h"
 
-#include <filesystem>
-#include <iostream>
-
-namespace {
-
-bool Fail(const std::string& what, const std::string& reason = {}) {
-  std::cerr << "Vorbel#67: " << what << (reason.empty() ? "" : ": " + reason) << "\n";
-  return false;
-}
-
-std::string FullPath(const std::string& url) {
-  std::error_code ignored;
-  return std::filesystem::absolute(PortablePath(url), ignored).string();
-}
-
-}  // namespace
+#include "report.h"
 
 bool Game::InitGame() {
   FrameTimer = fw.CreateTimer(60);
@@ -24,9 +9,9 @@ bool Game::InitGame() {
   ParticleList.clear();
   fw.AutoMidHandle(true);
   ArrowImage = fw.LoadAnimImage("gfx\\Arrow2.png", 100, 100, 0, 4, -1);
-  if (!ArrowImage) return Fail("cannot load the picture " + FullPath("gfx\\Arrow2.png"));
+  if (!ArrowImage) return Fail("cannot load the picture " + ShownPath("gfx\\Arrow2.png"));
   ParticleImage = fw.LoadImage("gfx\\Particle.png", -1);
-  if (!ParticleImage) return Fail("cannot load the picture " + FullPath("gfx\\Particle.png"));
+  if (!ParticleImage) return Fail("cannot load the picture " + ShownPath("gfx\\Particle.png"));
   // A missing font is no error: the built-in font stands in for it.
   FontMedium = fw.LoadImageFont("font\\comic.ttf", 25, SMOOTHFONT);
   FontSmall = fw.LoadImageFont("font\\comic.ttf", 15, SMOOTHFONT);
