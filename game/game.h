@@ -1,6 +1,9 @@
 // The game's state: every global of the game is a member here, under its own
 // name and type, and every routine of the game is a member function. A Game runs
 // over any Framework: the SDL one in the real program, the scripted one in tests.
+// The state is public on purpose: it stands for globals that every screen reads
+// and writes, and the tests set it up and read it back directly rather than
+// playing a game up to the moment they check.
 #pragma once
 
 #include <array>
