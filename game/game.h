@@ -26,10 +26,12 @@ constexpr uint8_t STATE_EXIT = 4;
 constexpr int32_t kNoArrow = -1;
 // FastestHit before the game's first hit.
 constexpr int32_t kNoHitYet = 999999;
-// The middle of the 300 by 300 window: the arrow is drawn there, a hit's sparks
-// burst from there and the countdown banner is centred there.
-constexpr int32_t kCentreX = 150;
-constexpr int32_t kCentreY = 150;
+constexpr int32_t kWindowWidth = 300;
+constexpr int32_t kWindowHeight = 300;
+// The middle of the window: the arrow is drawn there, a hit's sparks burst from
+// there and the countdown banner is centred there.
+constexpr int32_t kCentreX = kWindowWidth / 2;
+constexpr int32_t kCentreY = kWindowHeight / 2;
 
 // One step of a fade level (ResultFade, PenaltyFade): 5 lower while above 0, so
 // it runs 255, 250, ..., 0 and never wraps. False when it was already 0.

@@ -22,6 +22,11 @@ std::string Signed(char sign, int32_t value) {
   return text;
 }
 
+// The reaction line's running or last reaction time, e.g. "-237ms".
+std::string ReactionText(int32_t reactionTime) {
+  return Signed('-', reactionTime) + "ms";
+}
+
 }  // namespace
 
 void Game::DrawPlayingHud() {
@@ -74,13 +79,13 @@ void Game::DrawClock(int32_t secondsLeft) {
 void Game::DrawResultLine() {
   if (ArrowDirection != kNoArrow) {
     fw.SetColor(255, 0, 0);
-    fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
+    fw.DrawText(ReactionText(ReactionTime), 0, 25);
     ResultFade = 255;
   } else {
     StepFade(ResultFade);
     if (HitBonus == 0) {
       fw.SetColor(ResultFade, 0, 0);
-      fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
+      fw.DrawText(ReactionText(ReactionTime), 0, 25);
     } else {
       fw.SetColor(0, ResultFade, 0);
       fw.DrawText(Signed('+', HitBonus) + RatingSuffix(HitBonus), 0, 25);
