@@ -26,6 +26,7 @@ constexpr uint8_t STATE_EXIT = 4;
 constexpr int32_t kNoArrow = -1;
 // FastestHit before the game's first hit.
 constexpr int32_t kNoHitYet = 999999;
+// The window, in pixels.
 constexpr int32_t kWindowWidth = 300;
 constexpr int32_t kWindowHeight = 300;
 // The middle of the window: the arrow is drawn there, a hit's sparks burst from
