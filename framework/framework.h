@@ -36,6 +36,7 @@ constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
+constexpr int MOUSE_LEFT = 1;  // MouseHit's number for the left button
 
 // Sine and cosine of an angle in degrees, in 64-bit precision.
 double Sin(double degrees);

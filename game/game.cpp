@@ -1,19 +1,13 @@
 #include "game.h"
 
-#include <filesystem>
-#include <iostream>
+#include "report.h"
 
 namespace {
 
-bool Fail(const std::string& what, const std::string& reason = {}) {
-  std::cerr << "Vorbel#67: " << what << (reason.empty() ? "" : ": " + reason) << "\n";
-  return false;
-}
-
-std::string FullPath(const std::string& url) {
-  std::error_code ignored;
-  return std::filesystem::absolute(PortablePath(url), ignored).string();
-}
+// The game's files beside the executable; the framework reads "\" as "/".
+constexpr const char* kArrowSheetFile = "gfx\\Arrow2.png";
+constexpr const char* kSparkFile = "gfx\\Particle.png";
+constexpr const char* kFontFile = "font\\comic.ttf";
 
 }  // namespace
 
@@ -23,17 +17,17 @@ bool Game::InitGame() {
   fw.SeedRnd(fw.Millisecs());
   ParticleList.clear();
   fw.AutoMidHandle(true);
-  ArrowImage = fw.LoadAnimImage("gfx\\Arrow2.png", 100, 100, 0, 4, -1);
-  if (!ArrowImage) return Fail("cannot load the picture " + FullPath("gfx\\Arrow2.png"));
-  ParticleImage = fw.LoadImage("gfx\\Particle.png", -1);
-  if (!ParticleImage) return Fail("cannot load the picture " + FullPath("gfx\\Particle.png"));
+  ArrowImage = fw.LoadAnimImage(kArrowSheetFile, 100, 100, 0, 4, -1);
+  if (!ArrowImage) return Fail("cannot load the picture " + ShownPath(kArrowSheetFile));
+  ParticleImage = fw.LoadImage(kSparkFile, -1);
+  if (!ParticleImage) return Fail("cannot load the picture " + ShownPath(kSparkFile));
   // A missing font is no error: the built-in font stands in for it.
-  FontMedium = fw.LoadImageFont("font\\comic.ttf", 25, SMOOTHFONT);
-  FontSmall = fw.LoadImageFont("font\\comic.ttf", 15, SMOOTHFONT);
-  FontLarge = fw.LoadImageFont("font\\comic.ttf", 50, SMOOTHFONT);
+  FontMedium = fw.LoadImageFont(kFontFile, 25, SMOOTHFONT);
+  FontSmall = fw.LoadImageFont(kFontFile, 15, SMOOTHFONT);
+  FontLarge = fw.LoadImageFont(kFontFile, 50, SMOOTHFONT);
   LoadHighscores();
   // The window opens only once every file has been read.
-  if (!fw.Graphics(300, 300, 0, 60, 0)) return Fail("cannot open the window", fw.FailureReason());
+  if (!fw.Graphics(kWindowWidth, kWindowHeight, 0, 60, 0)) return Fail("cannot open the window", fw.FailureReason());
   // The built-in font is still current: the hit boxes follow its 8 by 16 measures.
   CreateButtons();
   fw.SetBlend(ALPHABLEND);

@@ -1,6 +1,9 @@
 // The game's state: every global of the game is a member here, under its own
 // name and type, and every routine of the game is a member function. A Game runs
 // over any Framework: the SDL one in the real program, the scripted one in tests.
+// The state is public on purpose: it stands for globals that every screen reads
+// and writes, and the tests set it up and read it back directly rather than
+// playing a game up to the moment they check.
 #pragma once
 
 #include <array>
@@ -18,6 +21,26 @@ constexpr uint8_t STATE_PLAYING = 1;
 constexpr uint8_t STATE_GAMEOVER = 2;
 constexpr uint8_t STATE_HIGHSCORE = 3;
 constexpr uint8_t STATE_EXIT = 4;
+
+// ArrowDirection while no arrow is shown.
+constexpr int32_t kNoArrow = -1;
+// FastestHit before the game's first hit.
+constexpr int32_t kNoHitYet = 999999;
+// The window, in pixels.
+constexpr int32_t kWindowWidth = 300;
+constexpr int32_t kWindowHeight = 300;
+// The middle of the window: the arrow is drawn there, a hit's sparks burst from
+// there and the countdown banner is centred there.
+constexpr int32_t kCentreX = kWindowWidth / 2;
+constexpr int32_t kCentreY = kWindowHeight / 2;
+
+// One step of a fade level (ResultFade, PenaltyFade): 5 lower while above 0, so
+// it runs 255, 250, ..., 0 and never wraps. False when it was already 0.
+inline bool StepFade(uint8_t& level) {
+  if (level == 0) return false;
+  level = uint8_t(level - 5);
+  return true;
+}
 
 constexpr int kHighscoreCount = 9;
 constexpr const char* kHighscoreFile = "Highscore.dat";
@@ -88,12 +111,12 @@ class Game {
   int32_t ArrowDelayMin = 0;
   int32_t ArrowDelayMax = 0;
   int32_t NextArrowTime = 0;
-  int32_t ArrowDirection = 0;  // -1: no arrow shown; else the arrow's frame: 0 left, 1 right, 2 up, 3 down
+  int32_t ArrowDirection = 0;  // kNoArrow, or the arrow's frame: 0 left, 1 right, 2 up, 3 down
   uint8_t PlayStarted = 0;     // 0 while the countdown runs
   int32_t Points = 0;
   int32_t MissClicks = 0;
   int32_t BonusTimeTotal = 0;
-  int32_t FastestHit = 0;  // 999999: no hit yet in this game
+  int32_t FastestHit = 0;  // kNoHitYet until the game's first hit
   // Shared by two screens: it fades the play screen's result line, then the
   // results screen's "Namen eingeben!" from where play left it.
   uint8_t ResultFade = 0;
@@ -113,4 +136,23 @@ class Game {
  private:
   // Sparks behind the pointer: the last step of the menu, results and table screens.
   void SpawnMouseTrail();
+
+  // The steps of DrawPlayingHud, in the order it runs them.
+  // The "Ready?"/"GO!" banner, or in the frame the countdown runs out, EndCountdown.
+  void DrawCountdown();
+  // Schedules the first arrow, sets PlayStarted and flushes the keys.
+  void EndCountdown();
+  // The budget in whole seconds at (0, 0); pulsing at 5 seconds and less.
+  void DrawClock(int32_t secondsLeft);
+  // The running reaction time or the last judgement at (0, 25); sets ResultFade
+  // back to 255 while an arrow shows and steps it down otherwise.
+  void DrawResultLine();
+  // "-00:01" at (0, 50) while PenaltyFade, which it steps down, is above 0.
+  void DrawMissFlash();
+
+  // The steps of the results screen's name entry, around EditName.
+  // "New Highscore!" and the name typed so far.
+  void DrawNameEntry();
+  // "Namen eingeben!" while ResultFade, which it steps down, is above 0.
+  void DrawNamePrompt();
 };

@@ -4,9 +4,9 @@
 
 namespace {
 
-// No hit yet is stored as 999999.
+// kNoHitYet, or anything above it, shows as no hit.
 std::string FastestHitText(int32_t fastestHit) {
-  if (fastestHit < 999999) return std::to_string(fastestHit) + "ms";
+  if (fastestHit < kNoHitYet) return std::to_string(fastestHit) + "ms";
   return "---";
 }
 
@@ -29,18 +29,10 @@ void Game::UpdateGameOver() {
   fw.DrawText(std::to_string(Points), 150, 150);
 
   if (NewHighscore) {
-    fw.SetColor(255, 0, 0);
-    fw.DrawText("New Highscore!", 10, 170);
-    fw.SetColor(255, 255, 255);
-    fw.DrawText("Name: " + PlayerName, 10, 190);
+    DrawNameEntry();
     // Taken after the name is drawn, so a typed character shows from the next frame.
     PlayerName = EditName(PlayerName);
-    if (ResultFade > 0) {
-      ResultFade = uint8_t(ResultFade - 5);
-      fw.SetColor(ResultFade, 0, 0);
-      fw.DrawText("Namen eingeben!", 10, 210);
-      fw.SetColor(255, 255, 255);
-    }
+    DrawNamePrompt();
   }
 
   fw.SetImageFont(FontMedium);
@@ -50,7 +42,7 @@ void Game::UpdateGameOver() {
     ButtonBack.Draw(fw);
 
   // The click belongs to the button drawn above; a click elsewhere is used up all the same.
-  if (fw.MouseHit(1)) {
+  if (fw.MouseHit(MOUSE_LEFT)) {
     if (NewHighscore) {
       if (ButtonEnterHighscore.IsHovered(fw)) {
         if (PlayerName.empty()) {
@@ -66,6 +58,20 @@ void Game::UpdateGameOver() {
   }
 
   SpawnMouseTrail();
+}
+
+void Game::DrawNameEntry() {
+  fw.SetColor(255, 0, 0);
+  fw.DrawText("New Highscore!", 10, 170);
+  fw.SetColor(255, 255, 255);
+  fw.DrawText("Name: " + PlayerName, 10, 190);
+}
+
+void Game::DrawNamePrompt() {
+  if (!StepFade(ResultFade)) return;
+  fw.SetColor(ResultFade, 0, 0);
+  fw.DrawText("Namen eingeben!", 10, 210);
+  fw.SetColor(255, 255, 255);
 }
 
 std::string Game::EditName(const std::string& name) {

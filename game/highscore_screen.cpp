@@ -17,7 +17,7 @@ void Game::UpdateHighscoreScreen() {
   fw.SetImageFont(FontMedium);
   ButtonBack.Draw(fw);
   // Every press since the last frame is used up, on the button or not.
-  if (fw.MouseHit(1) && ButtonBack.IsHovered(fw)) GameState = STATE_MENU;
+  if (fw.MouseHit(MOUSE_LEFT) && ButtonBack.IsHovered(fw)) GameState = STATE_MENU;
 
   SpawnMouseTrail();
 }

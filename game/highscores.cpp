@@ -1,21 +1,13 @@
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "game.h"
 #include "regular_file.h"
+#include "report.h"
 #include "stream.h"
 
 namespace {
-
-// The file as the user would look for it.
-std::string ShownPath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(kHighscoreFile, error);
-  return error ? std::string(kHighscoreFile) : path.string();
-}
 
 // A name ends at LF or NUL when it is read back, so those bytes are dropped
 // here: every saved record reads back as one name and one score.
@@ -38,8 +30,7 @@ void WriteTable(const std::array<std::string, kHighscoreCount>& names,
     }
     if (CloseStream(stream)) return;
   }
-  std::fprintf(stderr, "warning: cannot save the highscores to %s: %s\n", ShownPath().c_str(),
-               LastStreamError().c_str());
+  Warn("cannot save the highscores to " + ShownPath(kHighscoreFile) + ": " + LastStreamError());
 }
 
 void SetDefaultTable(std::array<std::string, kHighscoreCount>* names, std::array<int32_t, kHighscoreCount>* scores) {
@@ -62,8 +53,8 @@ void Game::LoadHighscores() {
     // A FIFO, a device or a folder in the table's place is the user's, not a
     // table: it is left as it is, and every save will say so.
     if (error == kNotRegularFile || error == EISDIR) {
-      std::fprintf(stderr, "warning: cannot read the highscores from %s: %s; the default table is used\n",
-                   ShownPath().c_str(), LastStreamError().c_str());
+      Warn("cannot read the highscores from " + ShownPath(kHighscoreFile) + ": " + LastStreamError() +
+           "; the default table is used");
       return;
     }
     WriteTable(HighscoreNames, HighscoreScores);
@@ -72,7 +63,7 @@ void Game::LoadHighscores() {
   // An empty file holds no entry at all: it counts as a missing one.
   if (StreamSize(stream) == 0) {
     CloseStream(stream);
-    std::fprintf(stderr, "warning: %s is empty; the default table is written to it\n", ShownPath().c_str());
+    Warn(ShownPath(kHighscoreFile) + " is empty; the default table is written to it");
     SetDefaultTable(&HighscoreNames, &HighscoreScores);
     WriteTable(HighscoreNames, HighscoreScores);
     return;
@@ -82,8 +73,8 @@ void Game::LoadHighscores() {
     const int32_t score = ReadInt(stream);
     // A file cut short keeps its whole entries; it is left as it is until the next save.
     if (StreamFailed(stream)) {
-      std::fprintf(stderr, "warning: %s ends inside entry %d; the entries from there on are empty\n",
-                   ShownPath().c_str(), i + 1);
+      Warn(ShownPath(kHighscoreFile) + " ends inside entry " + std::to_string(i + 1) +
+           "; the entries from there on are empty");
       return;
     }
     HighscoreNames[i] = std::move(name);

@@ -1,27 +1,17 @@
 #include <string>
 
+#include "bonus_ladder.h"
 #include "clock.h"
 #include "game.h"
 
 namespace {
 
+// What the status line shows after "+<bonus>"; the bonus is one of the ladder's.
 const char* RatingSuffix(int32_t bonus) {
-  switch (bonus) {
-    case 500:
-      return " (<350ms)";
-    case 1000:
-      return " (GUT <300ms)";
-    case 2000:
-      return " (WOW <250ms)";
-    case 3000:
-      return " (OMG <200ms)";
-    case 5000:
-      return " (WTF <150ms)";
-    case 10000:
-      return " (GODLIKE <100ms)";
-    default:
-      return "";
-  }
+  const char* rating = "";
+  for (const BonusRung& rung : kBonusLadder)
+    if (bonus == rung.bonus) rating = rung.rating;
+  return rating;
 }
 
 // A sign glued to a number. Built by appending: once inlined, "-" + std::to_string(n)
@@ -32,29 +22,47 @@ std::string Signed(char sign, int32_t value) {
   return text;
 }
 
+// The reaction line's running or last reaction time, e.g. "-237ms".
+std::string ReactionText(int32_t reactionTime) {
+  return Signed('-', reactionTime) + "ms";
+}
+
 }  // namespace
 
 void Game::DrawPlayingHud() {
   const int32_t secondsLeft = TimeLeft / 1000;
+  if (PlayStarted == 0) DrawCountdown();
+  DrawClock(secondsLeft);
+  DrawResultLine();
+  DrawMissFlash();
+}
 
-  if (PlayStarted == 0) {
-    fw.SetImageFont(FontLarge);
-    std::string bannerText;
-    if (ClockDiff(NextArrowTime, fw.Millisecs()) > 4000) {
-      bannerText = "Ready?";
-    } else if (ClockDiff(NextArrowTime, fw.Millisecs()) > 3000) {
-      bannerText = "GO!";
-    } else {
-      const int32_t now = fw.Millisecs();
-      NextArrowTime = ClockAdd(now, fw.Rand(3000, 1));
-      PlayStarted = 1;
-      // Keys pressed during the countdown are never judged.
-      fw.FlushKeys();
-    }
-    fw.DrawText(bannerText, float(150 - fw.TextWidth(bannerText) / 2), float(150 - fw.TextHeight(bannerText) / 2));
-    fw.SetImageFont(FontMedium);
-  }
+void Game::DrawCountdown() {
+  fw.SetImageFont(FontLarge);
+  std::string bannerText;
+  // Each test reads the clock anew, as the countdown always has.
+  if (ClockDiff(NextArrowTime, fw.Millisecs()) > 4000)
+    bannerText = "Ready?";
+  else if (ClockDiff(NextArrowTime, fw.Millisecs()) > 3000)
+    bannerText = "GO!";
+  else
+    EndCountdown();
+  fw.DrawText(bannerText, float(kCentreX - fw.TextWidth(bannerText) / 2),
+              float(kCentreY - fw.TextHeight(bannerText) / 2));
+  fw.SetImageFont(FontMedium);
+}
 
+void Game::EndCountdown() {
+  // Named, so the clock is read before the delay is drawn. Rand takes its
+  // bounds in either order: the first arrow is due 1 to 3000 ms from now.
+  const int32_t now = fw.Millisecs();
+  NextArrowTime = ClockAdd(now, fw.Rand(3000, 1));
+  PlayStarted = 1;
+  // Keys pressed during the countdown are never judged.
+  fw.FlushKeys();
+}
+
+void Game::DrawClock(int32_t secondsLeft) {
   if (secondsLeft >= 10) {
     fw.DrawText("00:" + std::to_string(secondsLeft), 0, 0);
   } else {
@@ -66,25 +74,27 @@ void Game::DrawPlayingHud() {
     }
     fw.DrawText("00:0" + std::to_string(secondsLeft), 0, 0);
   }
+}
 
-  if (ArrowDirection > -1) {
+void Game::DrawResultLine() {
+  if (ArrowDirection != kNoArrow) {
     fw.SetColor(255, 0, 0);
-    fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
+    fw.DrawText(ReactionText(ReactionTime), 0, 25);
     ResultFade = 255;
   } else {
-    if (ResultFade > 0) ResultFade -= 5;
+    StepFade(ResultFade);
     if (HitBonus == 0) {
       fw.SetColor(ResultFade, 0, 0);
-      fw.DrawText(Signed('-', ReactionTime) + "ms", 0, 25);
+      fw.DrawText(ReactionText(ReactionTime), 0, 25);
     } else {
       fw.SetColor(0, ResultFade, 0);
       fw.DrawText(Signed('+', HitBonus) + RatingSuffix(HitBonus), 0, 25);
     }
   }
+}
 
-  if (PenaltyFade > 0) {
-    PenaltyFade -= 5;
-    fw.SetColor(PenaltyFade, 0, 0);
-    fw.DrawText("-00:01", 0, 50);
-  }
+void Game::DrawMissFlash() {
+  if (!StepFade(PenaltyFade)) return;
+  fw.SetColor(PenaltyFade, 0, 0);
+  fw.DrawText("-00:01", 0, 50);
 }

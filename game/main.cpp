@@ -1,8 +1,9 @@
-// The program body: prepare the framework, run the game's frame loop, exit 0.
-#include <iostream>
+// The program body: prepare the framework and run the game's frame loop. Exits
+// 0 when the loop ends; 1, after one line on stderr, when start-up fails.
 #include <string>
 
 #include "game.h"
+#include "report.h"
 #include "sdl_framework.h"
 #include "working_folder.h"
 
@@ -10,7 +11,7 @@ int main() {
   // The game's paths are relative to the folder that holds the executable.
   std::string failure;
   if (!SetWorkingFolderToExecutable(&failure)) {
-    std::cerr << "Vorbel#67: " << failure << "\n";
+    Fail(failure);
     return 1;
   }
   SdlFramework framework;

@@ -11,7 +11,7 @@ void Game::UpdateMenu() {
   ButtonExit.Draw(fw);
 
   // One action however many presses came; the first hovered button decides.
-  if (fw.MouseHit(1)) {
+  if (fw.MouseHit(MOUSE_LEFT)) {
     if (ButtonSingleplayer.IsHovered(fw)) {
       GameState = STATE_PLAYING;
       ResetGame();

@@ -19,11 +19,15 @@ void TParticle::Draw(Framework& fw, const TImage& image) const {
 void Game::SpawnParticles(int32_t x, int32_t y, int32_t count, float maxSpeed, int32_t maxLife, uint8_t red,
                           uint8_t green, uint8_t blue) {
   const int32_t speedBound = int32_t(maxSpeed);
+  // A 64-bit counter: with count at the largest 32-bit value a 32-bit one would
+  // overflow before `i <= count` ever failed.
   for (int64_t i = 0; i <= count; ++i) {
     auto spark = std::make_shared<TParticle>();
     spark->x = float(x);
     spark->y = float(y);
-    // Four draws per spark, in this order: angle, x speed, y speed, life.
+    // Four draws per spark, in this order: angle, x speed, y speed, life. The
+    // bounds stand upper first; Rand takes them in either order, so a maxSpeed
+    // or maxLife below 1 still draws between its whole part and 1.
     const int32_t angle = fw.Rand(0, 360);
     const int32_t speedX = fw.Rand(speedBound, 1);
     spark->dx = float(double(speedX) * Sin(angle));
@@ -51,7 +55,9 @@ void Game::DrawParticles() {
 }
 
 void Game::SpawnMouseTrail() {
-  // The arguments are worked out from the last to the first.
+  // The arguments are worked out from the last to the first, as the game always
+  // has: each is a draw or a pointer reading, so the order decides which draw
+  // lands where, and a seeded run makes the same trail.
   const int32_t green = fw.Rand(1, 100);
   const int32_t red = 200 + fw.Rand(1, 55);
   const float speed = float(fw.Rand(1, 2));

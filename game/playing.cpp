@@ -1,3 +1,4 @@
+#include "bonus_ladder.h"
 #include "clock.h"
 #include "game.h"
 
@@ -16,12 +17,12 @@ void Game::ResetGame() {
   ArrowDelayMin = 2000;
   ArrowDelayMax = 3000;
   NextArrowTime = ClockAdd(fw.Millisecs(), 6000);
-  ArrowDirection = -1;
+  ArrowDirection = kNoArrow;
   TimeLeft = 10999;
   PlayStarted = 0;
   Points = 0;
   MissClicks = 0;
-  FastestHit = 999999;
+  FastestHit = kNoHitYet;
   BonusTimeTotal = 0;
   ResultFade = 0;
   PenaltyFade = 0;
@@ -54,31 +55,28 @@ void Game::HandleArrowKey(int32_t direction) {
   if (ArrowDirection == direction) {
     ++Points;
     if (ReactionTime < FastestHit) FastestHit = ReactionTime;
-    if (ReactionTime < 350) HitBonus = 500;
-    if (ReactionTime < 300) HitBonus = 1000;
-    if (ReactionTime < 250) HitBonus = 2000;
-    if (ReactionTime < 200) HitBonus = 3000;
-    if (ReactionTime < 150) HitBonus = 5000;
-    if (ReactionTime < 100) HitBonus = 10000;
+    for (const BonusRung& rung : kBonusLadder)
+      if (ReactionTime < rung.below) HitBonus = rung.bonus;
     // A fast hit also gets back the time the arrow drained.
     if (HitBonus > 0) TimeLeft += HitBonus + ReactionTime;
     BonusTimeTotal += HitBonus;
     const float maxSpeed = float(fw.Rand(1, 5));
     const Tint& tint = kBurstTint[direction];
-    SpawnParticles(150, 150, 15, maxSpeed, 25, tint.red, tint.green, tint.blue);
+    SpawnParticles(kCentreX, kCentreY, 15, maxSpeed, 25, tint.red, tint.green, tint.blue);
   } else {
     ++MissClicks;
     TimeLeft -= 1000;
     PenaltyFade = 255;
   }
-  ArrowDirection = -1;
+  ArrowDirection = kNoArrow;
+  // Named, so the clock is read before the delay is drawn.
   const int32_t now = fw.Millisecs();
   NextArrowTime = ClockAdd(now, fw.Rand(ArrowDelayMin, ArrowDelayMax));
 }
 
 void Game::SpawnArrow() {
   const int32_t now = fw.Millisecs();
-  if (!(ClockDiff(now, NextArrowTime) > 0 && ArrowDirection == -1)) return;
+  if (!(ClockDiff(now, NextArrowTime) > 0 && ArrowDirection == kNoArrow)) return;
   ArrowDirection = fw.Rand(0, 3);
   ReactionTime = 0;
   // The gap narrows with every arrow; each test sees the steps before it.
@@ -98,9 +96,12 @@ void Game::UpdateClock() {
   // nothing is charged anyway, so the tick is simply brought up to date: a tick
   // left from a game played more than 24.9 days ago (or the 0 it starts with,
   // after that much uptime) would otherwise look like a reading from the future.
-  if (passed > 0 || (ArrowDirection == -1 && passed != 0)) {
-    if (ArrowDirection > -1) ReactionTime += ClockDiff(fw.Millisecs(), LastClockTick);
-    if (ArrowDirection > -1) TimeLeft -= ClockDiff(fw.Millisecs(), LastClockTick);
+  if (passed > 0 || (ArrowDirection == kNoArrow && passed != 0)) {
+    // Each use reads the clock anew rather than reusing `passed`: that is the
+    // step as the game has always made it, and when a millisecond ticks over
+    // between the readings, ReactionTime, TimeLeft and the tick each keep their own.
+    if (ArrowDirection != kNoArrow) ReactionTime += ClockDiff(fw.Millisecs(), LastClockTick);
+    if (ArrowDirection != kNoArrow) TimeLeft -= ClockDiff(fw.Millisecs(), LastClockTick);
     LastClockTick = fw.Millisecs();
   }
   if (TimeLeft < 1000) {
@@ -112,5 +113,5 @@ void Game::UpdateClock() {
 
 void Game::DrawArrow() {
   fw.SetColor(255, 255, 255);
-  if (ArrowDirection >= 0) fw.DrawImage(ArrowImage, 150, 150, ArrowDirection);
+  if (ArrowDirection != kNoArrow) fw.DrawImage(ArrowImage, kCentreX, kCentreY, ArrowDirection);
 }

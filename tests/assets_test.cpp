@@ -1,5 +1,5 @@
 // The pictures and the font the build puts beside the game, read from the
-// game's folder (the working folder of these tests).
+// game's folder wherever the tests run from.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "game_fixture.h"
 
 namespace {
 
@@ -24,10 +27,15 @@ struct Picture {
   int Alpha(int x, int y) const { return At(x, y)[3]; }
 };
 
-std::optional<Picture> ReadPng(const char* path) {
+// A file of the game's folder, by its path there.
+std::string AssetPath(const char* path) {
+  return (GameAssetsDir() / path).string();
+}
+
+std::optional<Picture> ReadPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) return std::nullopt;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
   Picture picture;
   picture.width = int(image.width);
   picture.height = int(image.height);
@@ -58,7 +66,7 @@ const ArrowCell kArrowCells[] = {
 };
 
 TEST(ArrowSheet, FourCellsInOneRowEachPointingItsOwnWay) {
-  const auto sheet = ReadPng("gfx/Arrow2.png");
+  const auto sheet = ReadPng(AssetPath("gfx/Arrow2.png"));
   ASSERT_TRUE(sheet) << "cannot read gfx/Arrow2.png";
   EXPECT_EQ(sheet->width, 4 * kCell);
   EXPECT_EQ(sheet->height, kCell);
@@ -92,7 +100,7 @@ TEST(ArrowSheet, FourCellsInOneRowEachPointingItsOwnWay) {
 }
 
 TEST(ArrowSheet, CellsAreTurnsOfOneShape) {
-  const auto sheet = ReadPng("gfx/Arrow2.png");
+  const auto sheet = ReadPng(AssetPath("gfx/Arrow2.png"));
   ASSERT_TRUE(sheet) << "cannot read gfx/Arrow2.png";
   ASSERT_EQ(sheet->width, 4 * kCell);
   ASSERT_EQ(sheet->height, kCell);
@@ -111,7 +119,7 @@ TEST(ArrowSheet, CellsAreTurnsOfOneShape) {
 }
 
 TEST(SparkSprite, WhiteWithAlphaFadingFromCentreToEdge) {
-  const auto spark = ReadPng("gfx/Particle.png");
+  const auto spark = ReadPng(AssetPath("gfx/Particle.png"));
   ASSERT_TRUE(spark) << "cannot read gfx/Particle.png";
   ASSERT_TRUE(spark->hasAlpha);
   ASSERT_EQ(spark->width, spark->height);
@@ -152,7 +160,7 @@ TEST(GameFont, TrueTypeOutlinesForEveryLatin1Character) {
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face;
-  ASSERT_EQ(FT_New_Face(library, "font/comic.ttf", 0, &face), 0) << "cannot open font/comic.ttf";
+  ASSERT_EQ(FT_New_Face(library, AssetPath("font/comic.ttf").c_str(), 0, &face), 0) << "cannot open font/comic.ttf";
 
   const FT_ULong glyfTable = FT_MAKE_TAG('g', 'l', 'y', 'f'), cffTable = FT_MAKE_TAG('C', 'F', 'F', ' ');
   FT_ULong length = 0;

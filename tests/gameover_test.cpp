@@ -23,25 +23,15 @@ int PromptLevel(const ScriptedFramework& fw) {
 }
 
 constexpr int kOverButtonX = 20, kOverButtonY = 260;  // inside both "HIGHSCORE" and "BACK"
-constexpr int kAwayX = 200, kAwayY = 20;
-
-class GameOverTest : public GameTest {
+class GameOverTest : public ScreenTest {
  protected:
+  GameOverTest() : ScreenTest(STATE_GAMEOVER, &Game::UpdateGameOver) {}
   void SetUp() override {
-    GameTest::SetUp();
-    ASSERT_TRUE(game.FontSmall && game.FontMedium && game.FontLarge) << "the tests tell fonts apart";
-    game.GameState = STATE_GAMEOVER;
+    ScreenTest::SetUp();
     game.MissClicks = 3;
     game.BonusTimeTotal = 1500;
     game.FastestHit = 123;
     game.Points = 60;
-    fw.MoveMouse(kAwayX, kAwayY);
-  }
-
-  // Runs the results screen for one frame with only its own calls recorded.
-  void Screen() {
-    fw.ClearCalls();
-    game.UpdateGameOver();
   }
 
   // The game as the clock leaves it in the frame that ends it, with or without an arrow shown.
@@ -55,10 +45,6 @@ class GameOverTest : public GameTest {
     game.LastClockTick = fw.clock;
     fw.clockPerFrame = 0;
   }
-
-  const ImageFont* Small() const { return game.FontSmall.get(); }
-  const ImageFont* Medium() const { return game.FontMedium.get(); }
-  const ImageFont* Large() const { return game.FontLarge.get(); }
 };
 
 TEST_F(GameOverTest, PlainResultsShowTheStatisticsAndBack) {
@@ -225,7 +211,7 @@ TEST_F(GameOverTest, ClicksAndWhereTheyLead) {
   } cases[] = {
       {"back", 0, "", kOverButtonX, kOverButtonY, STATE_MENU},
       {"beside back, inside where a wider label would be", 0, "", 100, kOverButtonY, STATE_GAMEOVER},
-      {"nowhere near a button", 0, "", kAwayX, kAwayY, STATE_GAMEOVER},
+      {"nowhere near a button", 0, "", kPointerAwayX, kPointerAwayY, STATE_GAMEOVER},
       {"beside highscore", 1, "ANNA", 160, kOverButtonY, STATE_GAMEOVER},
       {"highscore near its right edge", 1, "ANNA", 150, kOverButtonY, STATE_HIGHSCORE},
   };

@@ -12,33 +12,21 @@ namespace {
 
 constexpr int kOnBackX = 20, kOnBackY = 260;
 
-class HighscoreScreenTest : public GameTest {
+class HighscoreScreenTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    ASSERT_TRUE(game.FontSmall && game.FontMedium && game.FontLarge) << "the tests tell fonts apart";
-    game.GameState = STATE_HIGHSCORE;
-    fw.MoveMouse(200, 20);
-  }
-
-  void Screen() {
-    fw.ClearCalls();
-    game.UpdateHighscoreScreen();
-  }
-
-  const ImageFont* Small() const { return game.FontSmall.get(); }
+  HighscoreScreenTest() : ScreenTest(STATE_HIGHSCORE, &Game::UpdateHighscoreScreen) {}
 };
 
 TEST_F(HighscoreScreenTest, DefaultTableRows) {
   Screen();
   const int rowY[] = {65, 85, 105, 125, 145, 165, 185, 205, 225};
   const char* scores[] = {"50", "45", "40", "35", "30", "25", "20", "15", "10"};
-  std::vector<Drawn> expected = {{"HIGHSCORE", -2, 0, game.FontLarge.get(), 255, 255, 255}};
+  std::vector<Drawn> expected = {{"HIGHSCORE", -2, 0, Large(), 255, 255, 255}};
   for (int row = 0; row < 9; ++row) {
     expected.push_back({std::to_string(row + 1) + ". NOBODY", 10, float(rowY[row]), Small(), 255, 255, 255});
     expected.push_back({scores[row], 250, float(rowY[row]), Small(), 255, 255, 255});
   }
-  expected.push_back({"BACK", 10, 250, game.FontMedium.get(), 255, 255, 255});
+  expected.push_back({"BACK", 10, 250, Medium(), 255, 255, 255});
   EXPECT_EQ(TextsDrawn(fw), expected);
 }
 

@@ -15,6 +15,7 @@
 #include "file_bytes.h"
 #include "game.h"
 #include "game_fixture.h"
+#include "highscore_records.h"
 #include "ordinary_user.h"
 #include "stream.h"
 
@@ -38,15 +39,6 @@ const std::string kDefaultFile =
 // The default file's records from entry `first` on, `count` of them.
 std::string DefaultRecords(int first, int count) {
   return kDefaultFile.substr(first * 12, count * 12);
-}
-
-std::string Score(int32_t value) {
-  const uint32_t bits = uint32_t(value);
-  return {char(bits), char(bits >> 8), char(bits >> 16), char(bits >> 24)};
-}
-
-std::string Record(const std::string& name, int32_t score) {
-  return name + "\r\n" + Score(score);
 }
 
 int Lines(const std::string& text) {
@@ -108,8 +100,8 @@ TEST_F(HighscoresTest, DefaultFileReadsBackAndIsLeftAlone) {
 }
 
 TEST_F(HighscoresTest, TableIsUsedInTheFileOrder) {
-  std::string file = Record("low", 10) + Record("neg", -3) + Record("high", 99);
-  for (int i = 3; i < 9; ++i) file += Record("x", 1000 + i);
+  std::string file = HighscoreRecord("low", 10) + HighscoreRecord("neg", -3) + HighscoreRecord("high", 99);
+  for (int i = 3; i < 9; ++i) file += HighscoreRecord("x", 1000 + i);
   WriteFileBytes("Highscore.dat", file);
   Load();
   EXPECT_EQ(game.HighscoreNames[0], "low");
@@ -134,14 +126,14 @@ TEST_F(HighscoresTest, NameLinesReadAndSaveBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFileBytes("Highscore.dat", c.line + Score(77) + DefaultRecords(1, 8));
+    WriteFileBytes("Highscore.dat", c.line + ScoreBytes(77) + DefaultRecords(1, 8));
     EXPECT_EQ(Load(), "");
     EXPECT_EQ(game.HighscoreNames[0], c.name);
     EXPECT_EQ(game.HighscoreScores[0], 77);
     EXPECT_EQ(game.HighscoreNames[1], "NOBODY");
     EXPECT_EQ(game.HighscoreScores[1], 45);
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.name, 77) + DefaultRecords(1, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord(c.name, 77) + DefaultRecords(1, 8));
   }
 }
 
@@ -187,8 +179,8 @@ TEST_F(HighscoresTest, ShortFileIsReplacedWholeByTheNextSave) {
   WriteFileBytes("Highscore.dat", DefaultRecords(0, 2) + "NOB");
   Load();
   EXPECT_EQ(Insert("ANNA", 5), "");
-  std::string expected = DefaultRecords(0, 2) + Record("ANNA", 5);
-  for (int i = 3; i < 9; ++i) expected += Record("", 0);
+  std::string expected = DefaultRecords(0, 2) + HighscoreRecord("ANNA", 5);
+  for (int i = 3; i < 9; ++i) expected += HighscoreRecord("", 0);
   EXPECT_EQ(ReadFileBytes("Highscore.dat"), expected);
 }
 
@@ -265,7 +257,7 @@ TEST_F(HighscoresTest, UnwritableFileAtSaveKeepsTheOldFileAndTheNewTable) {
     ClearStreamFaults();
     c.unblock();
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord("ANNA", 60) + DefaultRecords(0, 8));
   }
 }
 
@@ -291,7 +283,7 @@ TEST_F(HighscoresTest, WritableFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
     return loadWarning + Insert("ANNA", 60);
   });
   EXPECT_EQ(warnings, "");
-  EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record("ANNA", 60) + DefaultRecords(0, 8));
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord("ANNA", 60) + DefaultRecords(0, 8));
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }
 
@@ -361,13 +353,14 @@ TEST_F(HighscoresTest, RefusedFileIsNeverReplaced) {
 
 TEST_F(HighscoresTest, LinkedTableIsReadAndSavedThroughTheLink) {
   fs::create_directory("shared");
-  WriteFileBytes("shared/table.dat", Record("LENA", 70) + DefaultRecords(1, 8));
+  WriteFileBytes("shared/table.dat", HighscoreRecord("LENA", 70) + DefaultRecords(1, 8));
   fs::create_symlink("shared/table.dat", "Highscore.dat");
   EXPECT_EQ(Load(), "");
   EXPECT_EQ(game.HighscoreNames[0], "LENA");
   EXPECT_EQ(Insert("ANNA", 60), "");
   EXPECT_EQ(OnDisk("Highscore.dat"), "link -> shared/table.dat");
-  EXPECT_EQ(ReadFileBytes("shared/table.dat"), Record("LENA", 70) + Record("ANNA", 60) + DefaultRecords(1, 7));
+  EXPECT_EQ(ReadFileBytes("shared/table.dat"),
+            HighscoreRecord("LENA", 70) + HighscoreRecord("ANNA", 60) + DefaultRecords(1, 7));
   EXPECT_EQ(FolderEntries("shared"), std::vector<std::string>{"table.dat"});
 }
 
@@ -474,7 +467,7 @@ TEST_F(HighscoresTest, SavedNamesReadBackAsOneRecordEach) {
     Load();
     Insert(c.name, 60);
     EXPECT_EQ(game.HighscoreNames[0], c.name) << "the table in memory keeps the name as given";
-    EXPECT_EQ(ReadFileBytes("Highscore.dat"), Record(c.written, 60) + DefaultRecords(0, 8));
+    EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord(c.written, 60) + DefaultRecords(0, 8));
     Game reloaded(fw);
     reloaded.LoadHighscores();
     EXPECT_EQ(reloaded.HighscoreNames[0], c.readBack);

@@ -182,6 +182,53 @@ TEST_F(PlayingTest, FastestHitKeepsTheSmallestReaction) {
   EXPECT_EQ(game.Points, 5);
 }
 
+// The draws of the arrow sheet in the calls recorded: where, which frame, in which colour.
+std::vector<std::vector<double>> ArrowDraws(const ScriptedFramework& fw, const Game& game) {
+  std::vector<std::vector<double>> draws;
+  for (const Call& call : fw.calls)
+    if (call.kind == Call::kImage && call.image == game.ArrowImage.get())
+      draws.push_back({call.x, call.y, double(call.frame), double(call.red), double(call.green), double(call.blue)});
+  return draws;
+}
+
+TEST_F(PlayingTest, ArrowIsDrawnWhiteInTheMiddleInTheFrameOfItsDirection) {
+  const struct {
+    const char* name;
+    int direction;
+  } cases[] = {{"left", 0}, {"right", 1}, {"up", 2}, {"down", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartPlay());
+    fw.ClearCalls();
+    ASSERT_NO_FATAL_FAILURE(ShowArrow(c.direction));
+    // Drawn from the frame that shows it, once a frame, its frame of the sheet
+    // being its direction; the sheet's handle is its middle.
+    EXPECT_EQ(ArrowDraws(fw, game), (std::vector<std::vector<double>>{{150, 150, double(c.direction), 255, 255, 255}}));
+    fw.ClearCalls();
+    Frame();
+    EXPECT_EQ(ArrowDraws(fw, game), (std::vector<std::vector<double>>{{150, 150, double(c.direction), 255, 255, 255}}));
+    // Judged: gone in the frame of the key.
+    fw.PressKey(kArrowKeys[c.direction]);
+    fw.ClearCalls();
+    Frame();
+    EXPECT_EQ(game.Points, 1);
+    EXPECT_TRUE(ArrowDraws(fw, game).empty());
+  }
+}
+
+TEST_F(PlayingTest, NoArrowIsDrawnBeforeTheFirstOneIsShown) {
+  game.GameState = STATE_PLAYING;
+  game.ResetGame();
+  fw.ClearCalls();
+  Frame();  // the countdown
+  EXPECT_TRUE(ArrowDraws(fw, game).empty());
+  ASSERT_NO_FATAL_FAILURE(StartPlay(1000));
+  fw.ClearCalls();
+  Frame();  // waiting for the first arrow
+  EXPECT_EQ(game.ArrowDirection, -1);
+  EXPECT_TRUE(ArrowDraws(fw, game).empty());
+}
+
 TEST_F(PlayingTest, WrongKeyWhileAnArrowIsShown) {
   ASSERT_NO_FATAL_FAILURE(StartPlay());
   ASSERT_NO_FATAL_FAILURE(ShowArrow(1));

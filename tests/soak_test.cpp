@@ -19,7 +19,7 @@
 
 namespace {
 
-// 60 frames a second of 16 ms each: one hour.
+// One hour of frames of 16 ms each (62.5 a second): 3600000 / 16.
 constexpr int kHourOfFrames = 225000;
 constexpr size_t kSparkBound = 1000;
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "highscore_records.h"
+
 namespace e2e {
 
 std::vector<HighscoreEntry> DefaultTable() {
@@ -22,15 +24,9 @@ std::vector<HighscoreEntry> WithEntry(std::vector<HighscoreEntry> table, const H
 }
 
 std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table) {
-  std::vector<uint8_t> bytes;
-  for (const HighscoreEntry& entry : table) {
-    bytes.insert(bytes.end(), entry.name.begin(), entry.name.end());
-    bytes.push_back('\r');
-    bytes.push_back('\n');
-    const auto score = uint32_t(entry.score);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(score >> shift));
-  }
-  return bytes;
+  std::string bytes;
+  for (const HighscoreEntry& entry : table) bytes += HighscoreRecord(entry.name, entry.score);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string Readable(const std::vector<uint8_t>& bytes) {

@@ -17,7 +17,7 @@ struct HighscoreEntry {
 std::vector<HighscoreEntry> DefaultTable();
 // The entry goes in before the first strictly lower score; the last one falls off.
 std::vector<HighscoreEntry> WithEntry(std::vector<HighscoreEntry> table, const HighscoreEntry& entry);
-// Each record: the name's bytes, CR LF, the score as 32-bit little-endian.
+// The file holding the table, record after record.
 std::vector<uint8_t> FileBytes(const std::vector<HighscoreEntry>& table);
 // The bytes as text for a failure message: printable ASCII as is, the rest as
 // \xNN, a line break after each LF so that a difference shows by line.

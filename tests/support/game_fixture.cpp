@@ -41,6 +41,14 @@ void GameTest::SetUp() {
   fw.ClearCalls();
 }
 
+void ScreenTest::SetUp() {
+  GameTest::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(game.FontSmall && game.FontMedium && game.FontLarge) << "the tests tell fonts apart";
+  game.GameState = state_;
+  fw.MoveMouse(kPointerAwayX, kPointerAwayY);
+}
+
 bool GameTest::RunUntilState(uint8_t state, int limit) {
   for (int i = 0; i < limit && game.GameState != state; ++i)
     if (!Frame()) return false;

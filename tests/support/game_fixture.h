@@ -44,3 +44,27 @@ class GameTest : public ::testing::Test {
   ScriptedFramework fw;
   Game game{fw};
 };
+
+// A point on no button of any screen.
+constexpr int kPointerAwayX = 200, kPointerAwayY = 20;
+
+// A game started and switched to one screen, the pointer away from its buttons;
+// the screen's tests tell the three fonts apart.
+class ScreenTest : public GameTest {
+ protected:
+  ScreenTest(uint8_t state, void (Game::*screen)()) : state_(state), screen_(screen) {}
+  void SetUp() override;
+  // Runs the screen for one frame with only its own calls recorded.
+  void Screen() {
+    fw.ClearCalls();
+    (game.*screen_)();
+  }
+
+  const ImageFont* Small() const { return game.FontSmall.get(); }
+  const ImageFont* Medium() const { return game.FontMedium.get(); }
+  const ImageFont* Large() const { return game.FontLarge.get(); }
+
+ private:
+  uint8_t state_;
+  void (Game::*screen_)();
+};

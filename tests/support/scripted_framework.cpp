@@ -125,25 +125,20 @@ void ScriptedFramework::PumpEvents() {
 }
 
 int ScriptedFramework::MouseX() {
-  PumpEvents();
-  ++mouseReadings;
-  if (!mouseXReadings.empty()) {
-    const int x = mouseXReadings.front();
-    mouseXReadings.pop_front();
-    return x;
-  }
-  return input_.MouseX();
+  return ReadPointer(mouseXReadings, [this] { return input_.MouseX(); });
 }
 
 int ScriptedFramework::MouseY() {
+  return ReadPointer(mouseYReadings, [this] { return input_.MouseY(); });
+}
+
+int ScriptedFramework::ReadPointer(std::deque<int>& scripted, const std::function<int()>& real) {
   PumpEvents();
   ++mouseReadings;
-  if (!mouseYReadings.empty()) {
-    const int y = mouseYReadings.front();
-    mouseYReadings.pop_front();
-    return y;
-  }
-  return input_.MouseY();
+  if (scripted.empty()) return real();
+  const int reading = scripted.front();
+  scripted.pop_front();
+  return reading;
 }
 
 int ScriptedFramework::TextWidth(const std::string& text) {

@@ -134,6 +134,8 @@ class ScriptedFramework : public Framework {
  private:
   Call Current(Call::Kind kind) const;
   void Record(Call call);
+  // One pointer reading: events first, then the next scripted reading, else the real one.
+  int ReadPointer(std::deque<int>& scripted, const std::function<int()>& real);
   bool insideLoadImage_ = false;
 };
 

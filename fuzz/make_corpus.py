@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/.
+"""Makes the fuzz corpus: the fuzz targets' seed inputs in fuzz/corpus/<target>/.
 
-Usage: /usr/bin/python3 fuzz/make_seeds.py GAME_FONT_TTF
+Usage: /usr/bin/python3 fuzz/make_corpus.py GAME_FONT_TTF
 GAME_FONT_TTF is the game's font, font/comic.ttf; fontTools cuts it down to a few glyphs.
 """
 import os
