@@ -1,12 +1,10 @@
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "framework.h"
 #include "game.h"
-#include "regular_file.h"
-#include "stream.h"
 
 namespace {
 
@@ -56,12 +54,12 @@ void Game::LoadHighscores() {
   HighscoreScores.fill(0);
   const TStream stream = ReadStream(kHighscoreFile);
   if (!stream) {
-    const int error = LastStreamErrorCode();
+    const bool notAFile = LastStreamRefusedNonRegularFile();
     // The defaults stand in memory even when the file cannot take them.
     SetDefaultTable(&HighscoreNames, &HighscoreScores);
     // A FIFO, a device or a folder in the table's place is the user's, not a
     // table: it is left as it is, and every save will say so.
-    if (error == kNotRegularFile || error == EISDIR) {
+    if (notAFile) {
       std::fprintf(stderr, "warning: cannot read the highscores from %s: %s; the default table is used\n",
                    ShownPath().c_str(), LastStreamError().c_str());
       return;
