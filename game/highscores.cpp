@@ -54,12 +54,11 @@ void Game::LoadHighscores() {
   HighscoreScores.fill(0);
   const TStream stream = ReadStream(kHighscoreFile);
   if (!stream) {
-    const bool notAFile = LastStreamRefusedNonRegularFile();
     // The defaults stand in memory even when the file cannot take them.
     SetDefaultTable(&HighscoreNames, &HighscoreScores);
     // A FIFO, a device or a folder in the table's place is the user's, not a
     // table: it is left as it is, and every save will say so.
-    if (notAFile) {
+    if (LastStreamRefusedNonRegularFile()) {
       std::fprintf(stderr, "warning: cannot read the highscores from %s: %s; the default table is used\n",
                    ShownPath().c_str(), LastStreamError().c_str());
       return;
