@@ -1,4 +1,6 @@
-#include "framework.h"
+#include "builtin_font.h"
+
+#include <cstdint>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "builtin_font.h"
 #include "image_font.h"
 #include "png_image.h"
 

@@ -24,6 +24,14 @@ struct Timer {
 
 using TTimer = std::shared_ptr<Timer>;
 
+// Image flags for LoadImage and LoadAnimImage; -1 sets them all. Masked: in a
+// picture without alpha, pure black becomes transparent. Filtered: drawn with
+// linear filtering.
+constexpr int MASKEDIMAGE = 0x2;
+constexpr int FILTEREDIMAGE = 0x4;
+// Font style for LoadImageFont: glyphs drawn with linear filtering.
+constexpr int SMOOTHFONT = 4;
+
 // Blend modes; a new window starts with MASKBLEND.
 constexpr int MASKBLEND = 1;
 constexpr int ALPHABLEND = 3;
@@ -130,7 +138,8 @@ class Framework {
   // Why the last Graphics or CreateTimer failed, when the backend knows.
   virtual std::string FailureReason() const { return {}; }
 
-  // The drawing state, for backends and tests.
+  // --- For backends and tests only: the game never calls what follows ---
+  // The drawing state.
   int ColorRed() const { return red_; }
   int ColorGreen() const { return green_; }
   int ColorBlue() const { return blue_; }
@@ -139,6 +148,7 @@ class Framework {
   const ImageFont& CurrentFont() const;
   const TImageFont& CurrentImageFont() const { return font_; }
   const std::string& Title() const { return appTitle_; }
+  // The input state itself: backends feed it their events, tests set it up.
   InputState& Input() { return input_; }
 
  protected:
@@ -155,6 +165,3 @@ class Framework {
   int blend_ = MASKBLEND;
   TImageFont font_;
 };
-
-// The built-in font: codes 32 to 127, 8 pixels advance, 16 pixels line height.
-const ImageFont& BuiltinFont();

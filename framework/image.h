@@ -47,13 +47,6 @@ struct ImageFont {
 using TImage = std::shared_ptr<const Image>;
 using TImageFont = std::shared_ptr<const ImageFont>;
 
-// Image flags; -1 sets them all. Masked: in a picture without alpha, pure black
-// becomes transparent. Filtered: drawn with linear filtering.
-constexpr int MASKEDIMAGE = 0x2;
-constexpr int FILTEREDIMAGE = 0x4;
-// Font style: glyphs drawn with linear filtering.
-constexpr int SMOOTHFONT = 4;
-
 // Width of a text in a font: glyph advances added up, truncated to whole pixels
 // after each glyph; characters without a glyph add nothing.
 int MeasureTextWidth(const ImageFont& font, const std::string& text);

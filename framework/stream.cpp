@@ -365,8 +365,8 @@ std::string LastStreamError() {
   return RegularFileError(lastError);
 }
 
-int LastStreamErrorCode() {
-  return lastError;
+bool LastStreamRefusedNonRegularFile() {
+  return lastError == kNotRegularFile || lastError == EISDIR;
 }
 
 void InjectStreamFault(StreamFault fault, int error) {

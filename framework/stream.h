@@ -51,9 +51,9 @@ int64_t StreamSize(const TStream& stream);
 bool StreamFailed(const TStream& stream);
 // The system's words for the last failure of a stream operation in this thread.
 std::string LastStreamError();
-// The same failure as an errno value, kNotRegularFile (regular_file.h) for what
-// is not a regular file, 0 for a read that ran short.
-int LastStreamErrorCode();
+// Whether that failure was a refusal of what stands at the path: a folder, a
+// FIFO, a device or anything else that is not a regular file.
+bool LastStreamRefusedNonRegularFile();
 
 // Test seam for failures no file set-up makes on demand (a full disk, a failing
 // device, a folder that takes no new file while the test runs as root).

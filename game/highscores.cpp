@@ -1,11 +1,9 @@
-#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "framework.h"
 #include "game.h"
-#include "regular_file.h"
 #include "report.h"
-#include "stream.h"
 
 namespace {
 
@@ -47,12 +45,11 @@ void Game::LoadHighscores() {
   HighscoreScores.fill(0);
   const TStream stream = ReadStream(kHighscoreFile);
   if (!stream) {
-    const int error = LastStreamErrorCode();
     // The defaults stand in memory even when the file cannot take them.
     SetDefaultTable(&HighscoreNames, &HighscoreScores);
     // A FIFO, a device or a folder in the table's place is the user's, not a
     // table: it is left as it is, and every save will say so.
-    if (error == kNotRegularFile || error == EISDIR) {
+    if (LastStreamRefusedNonRegularFile()) {
       Warn("cannot read the highscores from " + ShownPath(kHighscoreFile) + ": " + LastStreamError() +
            "; the default table is used");
       return;

@@ -1,10 +1,10 @@
+#include "builtin_font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
-
-#include "framework.h"
 
 namespace {
 

@@ -111,6 +111,8 @@ TEST_F(StreamTest, ReadStreamOpensOnlyRegularFiles) {
     } else {
       EXPECT_FALSE(stream);
       EXPECT_EQ(LastStreamError(), c.refusal);
+      // Only a missing file is one that a save may make; the rest is not a file.
+      EXPECT_EQ(LastStreamRefusedNonRegularFile(), c.refusal != std::strerror(ENOENT));
     }
     EXPECT_EQ(OnDisk("t.dat"), before);
   }

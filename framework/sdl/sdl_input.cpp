@@ -2,111 +2,137 @@
 
 #include <SDL_mouse.h>
 
+#include <span>
+
+#include "framework.h"
+
+namespace {
+
+// Windows virtual-key codes beside the ones the game reads (framework.h).
+constexpr int KEY_TAB = 9;
+constexpr int KEY_CLEAR = 12;
+constexpr int KEY_RETURN = 13;
+constexpr int KEY_SHIFT = 16;
+constexpr int KEY_CONTROL = 17;
+constexpr int KEY_ALT = 18;
+constexpr int KEY_PAUSE = 19;
+constexpr int KEY_CAPS_LOCK = 20;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_PAGE_UP = 33;
+constexpr int KEY_PAGE_DOWN = 34;
+constexpr int KEY_END = 35;
+constexpr int KEY_HOME = 36;
+constexpr int KEY_PRINT_SCREEN = 44;
+constexpr int KEY_INSERT = 45;
+constexpr int KEY_DELETE = 46;
+constexpr int KEY_LEFT_WINDOWS = 91;
+constexpr int KEY_RIGHT_WINDOWS = 92;
+constexpr int KEY_APPLICATIONS = 93;
+constexpr int KEY_NUMPAD_0 = 96;  // the keypad's digits follow in order
+constexpr int KEY_MULTIPLY = 106;
+constexpr int KEY_ADD = 107;
+constexpr int KEY_SUBTRACT = 109;
+constexpr int KEY_DECIMAL = 110;
+constexpr int KEY_DIVIDE = 111;
+constexpr int KEY_F1 = 112;  // F2 to F12 follow in order
+constexpr int KEY_NUM_LOCK = 144;
+constexpr int KEY_SCROLL_LOCK = 145;
+// The punctuation keys, named by what they type on a US layout.
+constexpr int KEY_SEMICOLON = 186;
+constexpr int KEY_EQUALS = 187;
+constexpr int KEY_COMMA = 188;
+constexpr int KEY_MINUS = 189;
+constexpr int KEY_PERIOD = 190;
+constexpr int KEY_SLASH = 191;
+constexpr int KEY_BACKQUOTE = 192;
+constexpr int KEY_LEFT_BRACKET = 219;
+constexpr int KEY_BACKSLASH = 220;
+constexpr int KEY_RIGHT_BRACKET = 221;
+constexpr int KEY_QUOTE = 222;
+
+// The character Ctrl+Enter types.
+constexpr int kLineFeed = 10;
+
+struct KeyRow {
+  SDL_Keycode sdl;
+  int key;
+};
+
+// SDL keys outside the runs of letters, digits, function keys and keypad
+// digits; both keys of a pair (Shift, Ctrl, Alt) are one Windows key.
+constexpr KeyRow kKeys[] = {
+    {SDLK_BACKSPACE, KEY_BACKSPACE},
+    {SDLK_TAB, KEY_TAB},
+    {SDLK_CLEAR, KEY_CLEAR},
+    {SDLK_RETURN, KEY_RETURN},
+    {SDLK_KP_ENTER, KEY_RETURN},
+    {SDLK_LSHIFT, KEY_SHIFT},
+    {SDLK_RSHIFT, KEY_SHIFT},
+    {SDLK_LCTRL, KEY_CONTROL},
+    {SDLK_RCTRL, KEY_CONTROL},
+    {SDLK_LALT, KEY_ALT},
+    {SDLK_RALT, KEY_ALT},
+    {SDLK_PAUSE, KEY_PAUSE},
+    {SDLK_CAPSLOCK, KEY_CAPS_LOCK},
+    {SDLK_ESCAPE, KEY_ESCAPE},
+    {SDLK_SPACE, KEY_SPACE},
+    {SDLK_PAGEUP, KEY_PAGE_UP},
+    {SDLK_PAGEDOWN, KEY_PAGE_DOWN},
+    {SDLK_END, KEY_END},
+    {SDLK_HOME, KEY_HOME},
+    {SDLK_LEFT, KEY_LEFT},
+    {SDLK_UP, KEY_UP},
+    {SDLK_RIGHT, KEY_RIGHT},
+    {SDLK_DOWN, KEY_DOWN},
+    {SDLK_PRINTSCREEN, KEY_PRINT_SCREEN},
+    {SDLK_INSERT, KEY_INSERT},
+    {SDLK_DELETE, KEY_DELETE},
+    {SDLK_LGUI, KEY_LEFT_WINDOWS},
+    {SDLK_RGUI, KEY_RIGHT_WINDOWS},
+    {SDLK_APPLICATION, KEY_APPLICATIONS},
+    {SDLK_KP_0, KEY_NUMPAD_0},
+    {SDLK_KP_MULTIPLY, KEY_MULTIPLY},
+    {SDLK_KP_PLUS, KEY_ADD},
+    {SDLK_KP_MINUS, KEY_SUBTRACT},
+    {SDLK_KP_PERIOD, KEY_DECIMAL},
+    {SDLK_KP_DIVIDE, KEY_DIVIDE},
+    {SDLK_NUMLOCKCLEAR, KEY_NUM_LOCK},
+    {SDLK_SCROLLLOCK, KEY_SCROLL_LOCK},
+    {SDLK_SEMICOLON, KEY_SEMICOLON},
+    {SDLK_EQUALS, KEY_EQUALS},
+    {SDLK_COMMA, KEY_COMMA},
+    {SDLK_MINUS, KEY_MINUS},
+    {SDLK_PERIOD, KEY_PERIOD},
+    {SDLK_SLASH, KEY_SLASH},
+    {SDLK_BACKQUOTE, KEY_BACKQUOTE},
+    {SDLK_LEFTBRACKET, KEY_LEFT_BRACKET},
+    {SDLK_BACKSLASH, KEY_BACKSLASH},
+    {SDLK_RIGHTBRACKET, KEY_RIGHT_BRACKET},
+    {SDLK_QUOTE, KEY_QUOTE},
+};
+
+// Keys that SDL sends no text for: Windows types their own key code as the
+// character, and a line feed for Enter with Ctrl.
+constexpr KeyRow kTypedControls[] = {
+    {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_TAB, KEY_TAB},       {SDLK_RETURN, KEY_RETURN},
+    {SDLK_KP_ENTER, KEY_RETURN},     {SDLK_ESCAPE, KEY_ESCAPE},
+};
+
+// The code in the row of an SDL key; 0 when no row names it.
+int Lookup(std::span<const KeyRow> rows, SDL_Keycode key) {
+  for (const KeyRow& row : rows)
+    if (row.sdl == key) return row.key;
+  return 0;
+}
+
+}  // namespace
+
 int VirtualKeyFromSdl(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
-  switch (key) {
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_TAB:
-      return 9;
-    case SDLK_CLEAR:
-      return 12;
-    case SDLK_RETURN:
-      return 13;
-    case SDLK_KP_ENTER:
-      return 13;
-    case SDLK_LSHIFT:
-      return 16;
-    case SDLK_RSHIFT:
-      return 16;
-    case SDLK_LCTRL:
-      return 17;
-    case SDLK_RCTRL:
-      return 17;
-    case SDLK_LALT:
-      return 18;
-    case SDLK_RALT:
-      return 18;
-    case SDLK_PAUSE:
-      return 19;
-    case SDLK_CAPSLOCK:
-      return 20;
-    case SDLK_ESCAPE:
-      return 27;
-    case SDLK_SPACE:
-      return 32;
-    case SDLK_PAGEUP:
-      return 33;
-    case SDLK_PAGEDOWN:
-      return 34;
-    case SDLK_END:
-      return 35;
-    case SDLK_HOME:
-      return 36;
-    case SDLK_LEFT:
-      return 37;
-    case SDLK_UP:
-      return 38;
-    case SDLK_RIGHT:
-      return 39;
-    case SDLK_DOWN:
-      return 40;
-    case SDLK_PRINTSCREEN:
-      return 44;
-    case SDLK_INSERT:
-      return 45;
-    case SDLK_DELETE:
-      return 46;
-    case SDLK_LGUI:
-      return 91;
-    case SDLK_RGUI:
-      return 92;
-    case SDLK_APPLICATION:
-      return 93;
-    case SDLK_KP_0:
-      return 96;
-    case SDLK_KP_MULTIPLY:
-      return 106;
-    case SDLK_KP_PLUS:
-      return 107;
-    case SDLK_KP_MINUS:
-      return 109;
-    case SDLK_KP_PERIOD:
-      return 110;
-    case SDLK_KP_DIVIDE:
-      return 111;
-    case SDLK_NUMLOCKCLEAR:
-      return 144;
-    case SDLK_SCROLLLOCK:
-      return 145;
-    case SDLK_SEMICOLON:
-      return 186;
-    case SDLK_EQUALS:
-      return 187;
-    case SDLK_COMMA:
-      return 188;
-    case SDLK_MINUS:
-      return 189;
-    case SDLK_PERIOD:
-      return 190;
-    case SDLK_SLASH:
-      return 191;
-    case SDLK_BACKQUOTE:
-      return 192;
-    case SDLK_LEFTBRACKET:
-      return 219;
-    case SDLK_BACKSLASH:
-      return 220;
-    case SDLK_RIGHTBRACKET:
-      return 221;
-    case SDLK_QUOTE:
-      return 222;
-    default:
-      return 0;
-  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return KEY_F1 + (key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return KEY_NUMPAD_0 + 1 + (key - SDLK_KP_1);
+  return Lookup(kKeys, key);
 }
 
 int VirtualKeyFromSdl(const SDL_Keysym& key) {
@@ -118,17 +144,12 @@ int VirtualKeyFromSdl(const SDL_Keysym& key) {
   // (2.26 on X11 does), or by what they do (other keymaps); the scancode is
   // the same either way.
   static constexpr KeypadKey kKeypad[] = {
-      {SDL_SCANCODE_KP_0, 45, 96},        // Insert
-      {SDL_SCANCODE_KP_1, 35, 97},        // End
-      {SDL_SCANCODE_KP_2, 40, 98},        // Down
-      {SDL_SCANCODE_KP_3, 34, 99},        // Page Down
-      {SDL_SCANCODE_KP_4, 37, 100},       // Left
-      {SDL_SCANCODE_KP_5, 12, 101},       // Clear
-      {SDL_SCANCODE_KP_6, 39, 102},       // Right
-      {SDL_SCANCODE_KP_7, 36, 103},       // Home
-      {SDL_SCANCODE_KP_8, 38, 104},       // Up
-      {SDL_SCANCODE_KP_9, 33, 105},       // Page Up
-      {SDL_SCANCODE_KP_PERIOD, 46, 110},  // Delete, or the decimal point
+      {SDL_SCANCODE_KP_0, KEY_INSERT, KEY_NUMPAD_0},     {SDL_SCANCODE_KP_1, KEY_END, KEY_NUMPAD_0 + 1},
+      {SDL_SCANCODE_KP_2, KEY_DOWN, KEY_NUMPAD_0 + 2},   {SDL_SCANCODE_KP_3, KEY_PAGE_DOWN, KEY_NUMPAD_0 + 3},
+      {SDL_SCANCODE_KP_4, KEY_LEFT, KEY_NUMPAD_0 + 4},   {SDL_SCANCODE_KP_5, KEY_CLEAR, KEY_NUMPAD_0 + 5},
+      {SDL_SCANCODE_KP_6, KEY_RIGHT, KEY_NUMPAD_0 + 6},  {SDL_SCANCODE_KP_7, KEY_HOME, KEY_NUMPAD_0 + 7},
+      {SDL_SCANCODE_KP_8, KEY_UP, KEY_NUMPAD_0 + 8},     {SDL_SCANCODE_KP_9, KEY_PAGE_UP, KEY_NUMPAD_0 + 9},
+      {SDL_SCANCODE_KP_PERIOD, KEY_DELETE, KEY_DECIMAL},
   };
   const bool numLock = (key.mod & KMOD_NUM) != 0;
   for (const KeypadKey& keypad : kKeypad)
@@ -138,19 +159,7 @@ int VirtualKeyFromSdl(const SDL_Keysym& key) {
 
 int TypedControlCode(SDL_Keycode key, uint16_t modifiers) {
   const bool control = (modifiers & KMOD_CTRL) != 0;
-  switch (key) {
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_TAB:
-      return 9;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return control ? 10 : 13;
-    case SDLK_ESCAPE:
-      return 27;
-    default:
-      break;
-  }
+  if (const int typed = Lookup(kTypedControls, key)) return control && typed == KEY_RETURN ? kLineFeed : typed;
   // Ctrl with AltGr (Ctrl+Alt on Windows) types the layout's third-level
   // characters, which arrive as text.
   if (control && !(modifiers & (KMOD_ALT | KMOD_MODE)) && key >= SDLK_a && key <= SDLK_z) return 1 + (key - SDLK_a);
@@ -160,7 +169,7 @@ int TypedControlCode(SDL_Keycode key, uint16_t modifiers) {
 int MouseButtonFromSdl(uint8_t button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return 1;
+      return MOUSE_LEFT;
     case SDL_BUTTON_RIGHT:
       return 2;
     case SDL_BUTTON_MIDDLE:
