@@ -10,11 +10,11 @@
 
 namespace {
 
-// The file as the user would look for it.
-std::string ShownPath() {
+// A file as the user would look for it.
+std::string ShownPath(const std::string& file = kHighscoreFile) {
   std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(kHighscoreFile, error);
-  return error ? std::string(kHighscoreFile) : path.string();
+  const std::filesystem::path path = std::filesystem::absolute(file, error);
+  return error ? file : path.string();
 }
 
 // A name ends at LF or NUL when it is read back, so those bytes are dropped
@@ -36,7 +36,13 @@ void WriteTable(const std::array<std::string, kHighscoreCount>& names,
       WriteLine(stream, SavedName(names[i]));
       WriteInt(stream, scores[i]);
     }
-    if (CloseStream(stream)) return;
+    const bool saved = CloseStream(stream);
+    std::string reason;
+    const std::string leftover = LeftoverTemporaryFile(stream, &reason);
+    if (!leftover.empty())
+      std::fprintf(stderr, "warning: cannot remove the temporary file %s: %s\n", ShownPath(leftover).c_str(),
+                   reason.c_str());
+    if (saved) return;
   }
   std::fprintf(stderr, "warning: cannot save the highscores to %s: %s\n", ShownPath().c_str(),
                LastStreamError().c_str());

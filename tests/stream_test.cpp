@@ -161,7 +161,7 @@ TEST_F(StreamTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile) {
   } cases[] = {
       {"write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, ENOSPC},
       {"flush to disk fails", [] { InjectStreamFault(StreamFault::kSync, EIO); }, EIO},
-      {"rename fails", [] { InjectStreamFault(StreamFault::kRename, EXDEV); }, EXDEV},
+      {"rename fails on a failing disk", [] { InjectStreamFault(StreamFault::kRename, EIO); }, EIO},
       {"made read-only meanwhile", [] { fs::permissions("t.dat", fs::perms(0444)); }, EACCES},
   };
   for (const Case& c : cases) {
