@@ -60,7 +60,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 thread_local int lastError = 0;
-std::array<int, 4> pendingFaults{};
+std::array<int, 5> pendingFaults{};
 
 // Short reads have no errno; 0 stands for the end of the file.
 void SetLastError(int error) {
@@ -255,9 +255,12 @@ void DropTemporaryFile(Stream& stream) {
   if (stream.temporary >= 0) close(stream.temporary);
   stream.temporary = -1;
   if (stream.temporaryPath.empty()) return;
-  if (unlink(stream.temporaryPath.c_str()) != 0 && errno != ENOENT) {
+  int error = 0;
+  if (!TakeFault(StreamFault::kRemove, &error) && unlink(stream.temporaryPath.c_str()) != 0 && errno != ENOENT)
+    error = errno;
+  if (error != 0) {
     stream.leftover = stream.temporaryPath;
-    stream.leftoverError = errno;
+    stream.leftoverError = error;
   }
   stream.temporaryPath.clear();
 }

@@ -63,7 +63,8 @@ int LastStreamErrorCode();
 // Test seam for failures no file set-up makes on demand (a full disk, a failing
 // device, a folder that takes no new file while the test runs as root).
 // The next operation of the chosen kind fails with the given errno;
-// kOpenForWriting stands for the temporary file's creation.
-enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename };
+// kOpenForWriting stands for the temporary file's creation, kRemove for its
+// removal after a save that did not rename it.
+enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename, kRemove };
 void InjectStreamFault(StreamFault fault, int error);
 void ClearStreamFaults();
