@@ -755,6 +755,17 @@ TEST_F(StreamTest, SavesRenameOnlyWhereTheNewFileLooksTheSameToEveryone) {
        std::strerror(EROFS),
        false,
        {{"t.dat", "file old"}}},
+      {"the player's file on a read-only file system",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+       },
+       [](const std::function<std::string()>& call) {
+         return InOwnMounts(ReadOnlyHere, [&call] { return AsOrdinaryUser(call); });
+       },
+       std::strerror(EROFS),
+       false,
+       {{"t.dat", "file old"}}},
       {"no file on a read-only file system",
        [] {},
        [](const std::function<std::string()>& call) { return InOwnMounts(ReadOnlyHere, call); },
