@@ -2,53 +2,65 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "portable_path.h"
 #include "regular_file.h"
 
 class Stream {
  public:
-  Stream(std::FILE* file, bool writing, std::string path, std::string temporaryPath)
-      : file(file), writing(writing), path(std::move(path)), temporaryPath(std::move(temporaryPath)) {}
+  Stream(bool writing, std::string path) : writing(writing), path(std::move(path)) {}
   // A write stream let go without CloseStream never finished its file, so the
   // old file stays and the half-written one goes.
   ~Stream() {
-    if (inPlace >= 0) close(inPlace);
-    if (!file) return;
-    std::fclose(file);
-    if (writing) unlink(temporaryPath.c_str());
+    if (file) std::fclose(file);
+    if (target >= 0) close(target);
+    if (temporary >= 0) close(temporary);
+    if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
-  std::FILE* file;
   bool writing;
   std::string path;           // the file itself: for writing, with links followed
-  std::string temporaryPath;  // writing: where the bytes go until CloseStream
-  // Writing in place: the target, open; the bytes wait in memory until
+  std::FILE* file = nullptr;  // reading
+  // Writing: the file itself, open, when it was there; the temporary file
+  // when the save replaces it by a rename. The bytes wait in memory until
   // CloseStream, so a stream let go or a failed write leaves the file whole.
-  int inPlace = -1;
+  int target = -1;
+  int temporary = -1;
+  std::string temporaryPath;
   std::string pending;
   bool readShort = false;
   int writeError = 0;  // the first failed write, as an errno value
   bool closed = false;
   bool closeResult = false;
+  std::string leftover;  // a temporary file that could not be removed
+  int leftoverError = 0;
 };
 
 namespace {
 
+// As many links as the system's own open follows before it gives ELOOP.
+constexpr int kMaxLinks = 40;
+
 thread_local int lastError = 0;
-std::array<int, 4> pendingFaults{};
+std::array<int, 5> pendingFaults{};
 
 // Short reads have no errno; 0 stands for the end of the file.
 void SetLastError(int error) {
@@ -73,7 +85,7 @@ std::string NameOf(const std::string& path) {
 // chain need not exist; a dangling link names the file to create.
 bool FollowLinks(const std::string& path, std::string* target, int* error) {
   std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int links = 0;; ++links) {
     struct stat info;
     if (lstat(current.c_str(), &info) != 0) {
       if (errno != ENOENT) {
@@ -87,6 +99,10 @@ bool FollowLinks(const std::string& path, std::string* target, int* error) {
       *target = current;
       return true;
     }
+    if (links == kMaxLinks) {
+      *error = ELOOP;
+      return false;
+    }
     char link[PATH_MAX];
     const ssize_t length = readlink(current.c_str(), link, sizeof link);
     if (length < 0 || size_t(length) >= sizeof link) {
@@ -96,23 +112,30 @@ bool FollowLinks(const std::string& path, std::string* target, int* error) {
     const std::string next(link, size_t(length));
     current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
   }
-  *error = ELOOP;
-  return false;
 }
 
-// Whether the target may be replaced: rename ignores a file's own permissions,
-// and root passes every access() check, so a file without its owner's write
-// bit counts as one the user made read-only. What is not a regular file (a
-// FIFO, a device, a socket) is never replaced by a save.
-int ReplaceRefusal(const std::string& path, bool* exists, struct stat* info) {
-  if (stat(path.c_str(), info) != 0) {
-    *exists = false;
-    return errno == ENOENT ? 0 : errno;
-  }
-  *exists = true;
-  if (const int refusal = RegularFileRefusal(*info); refusal != 0) return refusal;
-  if (!(info->st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0) return EACCES;
-  return 0;
+// Root passes every permission check, so a file without its owner's write
+// bit counts as one the user made read-only.
+int ReadOnlyRefusal(const struct stat& info) {
+  return info.st_mode & S_IWUSR ? 0 : EACCES;
+}
+
+// Whether the target may still be replaced at the end of a save: the user may
+// have locked the file, or put something else in its place, meanwhile. What
+// is not a regular file (a FIFO, a device, a socket) is never replaced.
+int ReplaceRefusal(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (const int refusal = RegularFileRefusal(info); refusal != 0) return refusal;
+  if (const int refusal = ReadOnlyRefusal(info); refusal != 0) return refusal;
+  return access(path.c_str(), W_OK) != 0 ? errno : 0;
+}
+
+// Errors of the folder rather than of the file: the file itself may still be
+// written where the folder takes no new file or no rename (a bind-mounted
+// file, another user's file in a sticky folder, an append-only folder).
+bool FolderRefuses(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
 }
 
 // "<name>.tmp-<pid>": the process id, or 0 when the name is not of that form.
@@ -144,15 +167,102 @@ void RemoveStaleTemporaryFiles(const std::string& target) {
   closedir(folder);
 }
 
-// The new file takes the old one's place, so it takes its owner, group and
-// permissions too, as far as this user may set them. A user who may not give
-// the file away may still keep its group.
-void KeepOwnerAndMode(int descriptor, const struct stat& old) {
-  if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && fchown(descriptor, uid_t(-1), old.st_gid) != 0) {
-    // Not allowed: the file is this user's from now on, as any new file would be.
+// An append-only folder takes a new file but lets no name go, so a temporary
+// file made there could neither be renamed nor removed.
+bool FolderKeepsItsNames(const std::string& path) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  close(folder);
+  return appendOnly;
+}
+
+// What can be told before a temporary file is made: a file with a second
+// name would keep the old table under it, and only root may give a new file
+// to another user.
+bool RenameKeepsTheFile(const struct stat& old) {
+  return old.st_nlink == 1 && (geteuid() == 0 || geteuid() == old.st_uid);
+}
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// Calls fill with a buffer of the given size until the buffer is large
+// enough; the bytes it gave, or false with errno set.
+bool ReadSized(const std::function<ssize_t(char*, size_t)>& fill, std::string* bytes) {
+  for (;;) {
+    const ssize_t size = fill(nullptr, 0);
+    if (size < 0) return false;
+    bytes->resize(size_t(size));
+    const ssize_t got = fill(bytes->data(), bytes->size());
+    if (got >= 0) {
+      bytes->resize(size_t(got));
+      return true;
+    }
+    // The list grew between the two calls.
+    if (errno != ERANGE) return false;
   }
+}
+
+// Every extended attribute of the file, the ACL ones (system.posix_acl_*)
+// included, sorted by name; false when they cannot all be read. A file
+// system without attributes gives none.
+bool ReadAttributes(int descriptor, Attributes* attributes) {
+  attributes->clear();
+  std::string names;
+  if (!ReadSized([&](char* list, size_t size) { return flistxattr(descriptor, list, size); }, &names))
+    return errno == ENOTSUP;
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value;
+    if (!ReadSized([&](char* bytes, size_t size) { return fgetxattr(descriptor, name.c_str(), bytes, size); }, &value))
+      return false;
+    attributes->emplace_back(name, std::move(value));
+  }
+  std::sort(attributes->begin(), attributes->end());
+  return true;
+}
+
+// The new file takes the old one's place only when it looks the same to
+// every user: owner, group, permissions and every extended attribute (an ACL
+// among them). False when the temporary file cannot be given all of them.
+bool GiveLooksOfTheOldFile(int temporary, int old, const struct stat& oldInfo) {
+  Attributes wanted;
+  Attributes given;
+  if (fchown(temporary, oldInfo.st_uid, oldInfo.st_gid) != 0 || !ReadAttributes(old, &wanted) ||
+      !ReadAttributes(temporary, &given))
+    return false;
+  // A new file may have come with attributes of its own (an ACL from the
+  // folder's default ACL).
+  for (const auto& [name, value] : given) {
+    const auto kept = [&name = name](const auto& attribute) { return attribute.first == name; };
+    if (std::none_of(wanted.begin(), wanted.end(), kept) && fremovexattr(temporary, name.c_str()) != 0) return false;
+  }
+  for (const auto& [name, value] : wanted)
+    if (fsetxattr(temporary, name.c_str(), value.data(), value.size(), 0) != 0) return false;
   // After the owner: a change of owner clears the set-id bits.
-  fchmod(descriptor, old.st_mode & 07777);
+  if (fchmod(temporary, oldInfo.st_mode & 07777) != 0) return false;
+  // The system may quietly leave out what this user may not set.
+  struct stat info;
+  return fstat(temporary, &info) == 0 && info.st_uid == oldInfo.st_uid && info.st_gid == oldInfo.st_gid &&
+         (info.st_mode & 07777) == (oldInfo.st_mode & 07777) && ReadAttributes(temporary, &given) && given == wanted;
+}
+
+// Closes and removes the temporary file, if any; one that stays is noted on
+// the stream, to be named.
+void DropTemporaryFile(Stream& stream) {
+  if (stream.temporary >= 0) close(stream.temporary);
+  stream.temporary = -1;
+  if (stream.temporaryPath.empty()) return;
+  int error = 0;
+  if (!TakeFault(StreamFault::kRemove, &error) && unlink(stream.temporaryPath.c_str()) != 0 && errno != ENOENT)
+    error = errno;
+  if (error != 0) {
+    stream.leftover = stream.temporaryPath;
+    stream.leftoverError = error;
+  }
+  stream.temporaryPath.clear();
 }
 
 // The rename itself must survive a power cut, not only the file's bytes.
@@ -175,37 +285,59 @@ bool Put(Stream& stream, const void* bytes, size_t count) {
     int error = 0;
     if (TakeFault(StreamFault::kWrite, &error))
       stream.writeError = error;
-    else if (stream.inPlace >= 0)
+    else
       stream.pending.append(static_cast<const char*>(bytes), count);
-    else if (std::fwrite(bytes, 1, count, stream.file) != count)
-      stream.writeError = errno != 0 ? errno : EIO;
   }
   if (stream.writeError == 0) return true;
   SetLastError(stream.writeError);
   return false;
 }
 
-// The new bytes go over the old ones from the start and only then is the file
-// cut to their length: a save cut short between the two leaves the new records
-// followed by old bytes, which a reader ignores, rather than an empty file.
-int WriteInPlace(Stream& stream) {
-  const int descriptor = stream.inPlace;
-  stream.inPlace = -1;
-  int error = stream.writeError;
-  bool exists = false;
-  struct stat info;
-  if (error == 0) error = ReplaceRefusal(stream.path, &exists, &info);
-  for (size_t done = 0; error == 0 && done < stream.pending.size();) {
-    const ssize_t count = pwrite(descriptor, stream.pending.data() + done, stream.pending.size() - done, off_t(done));
+// All the bytes from the start of the file, then flushed to disk; errno value or 0.
+int WriteAndSync(int descriptor, const std::string& bytes, bool cutToLength) {
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < bytes.size();) {
+    const ssize_t count = pwrite(descriptor, bytes.data() + done, bytes.size() - done, off_t(done));
     if (count > 0)
       done += size_t(count);
     else if (count < 0 && errno != EINTR)
       error = errno;
   }
-  if (error == 0 && ftruncate(descriptor, off_t(stream.pending.size())) != 0) error = errno;
+  if (error == 0 && cutToLength && ftruncate(descriptor, off_t(bytes.size())) != 0) error = errno;
   if (error == 0 && !TakeFault(StreamFault::kSync, &error) && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && error == 0) error = errno;
   return error;
+}
+
+// The temporary file takes the bytes and then the target's place. *renameRefused
+// tells a rename the folder refused from any other failure.
+int ReplaceByRename(Stream& stream, bool* renameRefused) {
+  int error = WriteAndSync(stream.temporary, stream.pending, false);
+  if (close(stream.temporary) != 0 && error == 0) error = errno;
+  stream.temporary = -1;
+  if (error == 0) error = ReplaceRefusal(stream.path);
+  if (error != 0) return error;
+  if (TakeFault(StreamFault::kRename, &error) || rename(stream.temporaryPath.c_str(), stream.path.c_str()) != 0) {
+    if (error == 0) error = errno;
+    *renameRefused = FolderRefuses(error);
+    return error;
+  }
+  stream.temporaryPath.clear();
+  SyncFolder(stream.path);
+  return 0;
+}
+
+// The new bytes go over the old ones from the start and only then is the file
+// cut to their length: a save cut short between the two leaves the new records
+// followed by old bytes, which a reader ignores, rather than an empty file.
+int WriteInPlace(Stream& stream) {
+  if (stream.target < 0) {
+    // Nothing stood at the path: the file is made, as a plain write makes it.
+    stream.target = open(stream.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (stream.target < 0) return errno;
+  } else if (const int refusal = ReplaceRefusal(stream.path); refusal != 0) {
+    return refusal;
+  }
+  return WriteAndSync(stream.target, stream.pending, true);
 }
 
 }  // namespace
@@ -224,50 +356,52 @@ TStream ReadStream(const std::string& path) {
     close(descriptor);
     return nullptr;
   }
-  return std::make_shared<Stream>(file, false, systemPath, "");
+  const TStream stream = std::make_shared<Stream>(false, systemPath);
+  stream->file = file;
+  return stream;
 }
 
 TStream WriteStream(const std::string& path) {
   std::string target;
   int error = 0;
-  bool exists = false;
-  struct stat old;
-  if (!FollowLinks(PortablePath(path), &target, &error) || (error = ReplaceRefusal(target, &exists, &old)) != 0) {
+  if (!FollowLinks(PortablePath(path), &target, &error)) {
     SetLastError(error);
     return nullptr;
   }
-  RemoveStaleTemporaryFiles(target);
-  // One temporary name per process; a leftover of an earlier run with the same
-  // process id is removed rather than written through.
-  const std::string temporaryPath = target + ".tmp-" + std::to_string(getpid());
-  unlink(temporaryPath.c_str());
-  int descriptor = -1;
-  if (!TakeFault(StreamFault::kOpenForWriting, &error)) {
-    descriptor = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) error = errno;
-  }
-  if (descriptor < 0) {
-    // A folder the user may not write (a shared install) can hold a file the
-    // user may: that one is written in place, without the rename's safety.
-    const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
-    const int inPlace = exists && folderRefuses ? OpenRegularFile(target, &error, O_WRONLY) : -1;
-    if (inPlace < 0) {
-      SetLastError(error);
-      return nullptr;
-    }
-    const TStream stream = std::make_shared<Stream>(nullptr, true, target, "");
-    stream->inPlace = inPlace;
-    return stream;
-  }
-  if (exists) KeepOwnerAndMode(descriptor, old);
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (!file) {
-    SetLastError(errno);
-    close(descriptor);
-    unlink(temporaryPath.c_str());
+  const TStream stream = std::make_shared<Stream>(true, target);
+  // The file is opened for writing as a plain save would open it, so a
+  // refusal names the step that failed (a read-only file system, a
+  // permission) and what is not a regular file is refused untouched.
+  struct stat old {};
+  stream->target = OpenRegularFile(target, &error, O_WRONLY);
+  if (stream->target >= 0 && fstat(stream->target, &old) != 0) error = errno;
+  if (stream->target >= 0 && error == 0) error = ReadOnlyRefusal(old);
+  if (error != 0 && error != ENOENT) {
+    SetLastError(error);
     return nullptr;
   }
-  return std::make_shared<Stream>(file, true, target, temporaryPath);
+  const bool exists = stream->target >= 0;
+  RemoveStaleTemporaryFiles(target);
+  if (FolderKeepsItsNames(target) || (exists && !RenameKeepsTheFile(old))) return stream;
+
+  // One temporary name per process; a leftover of an earlier run with the same
+  // process id is removed rather than written through.
+  stream->temporaryPath = target + ".tmp-" + std::to_string(getpid());
+  unlink(stream->temporaryPath.c_str());
+  if (!TakeFault(StreamFault::kOpenForWriting, &error)) {
+    stream->temporary = open(stream->temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (stream->temporary < 0) error = errno;
+  }
+  if (stream->temporary < 0) {
+    stream->temporaryPath.clear();
+    // A folder the user may not write (a shared install) can hold a file the
+    // user may: that one is written in place, without the rename's safety.
+    if (exists && FolderRefuses(error)) return stream;
+    SetLastError(error);
+    return nullptr;
+  }
+  if (exists && !GiveLooksOfTheOldFile(stream->temporary, stream->target, old)) DropTemporaryFile(*stream);
+  return stream;
 }
 
 bool CloseStream(const TStream& stream) {
@@ -277,37 +411,35 @@ bool CloseStream(const TStream& stream) {
   }
   if (stream->closed) return stream->closeResult;
   stream->closed = true;
-  if (stream->inPlace >= 0) {
-    const int error = WriteInPlace(*stream);
-    if (error != 0) SetLastError(error);
-    return stream->closeResult = error == 0;
-  }
-  std::FILE* file = stream->file;
-  stream->file = nullptr;
   if (!stream->writing) {
-    std::fclose(file);
+    std::fclose(stream->file);
+    stream->file = nullptr;
     return stream->closeResult = true;
   }
 
   int error = stream->writeError;
-  if (error == 0 && std::fflush(file) != 0) error = errno;
-  if (error == 0 && !TakeFault(StreamFault::kSync, &error) && fsync(fileno(file)) != 0) error = errno;
-  if (std::fclose(file) != 0 && error == 0) error = errno;
-  bool exists = false;
-  struct stat info;
-  // Checked again at the last moment: the user may have locked the file, or
-  // put something else in its place, meanwhile.
-  if (error == 0) error = ReplaceRefusal(stream->path, &exists, &info);
-  if (error == 0 && !TakeFault(StreamFault::kRename, &error) &&
-      rename(stream->temporaryPath.c_str(), stream->path.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    unlink(stream->temporaryPath.c_str());
-    SetLastError(error);
-    return stream->closeResult = false;
+  bool inPlace = stream->temporary < 0;
+  if (error == 0 && !inPlace) {
+    bool renameRefused = false;
+    error = ReplaceByRename(*stream, &renameRefused);
+    // Where the folder refuses the rename, a plain write still goes through.
+    if (renameRefused) {
+      inPlace = true;
+      error = 0;
+    }
   }
-  SyncFolder(stream->path);
-  return stream->closeResult = true;
+  DropTemporaryFile(*stream);
+  if (error == 0 && inPlace) error = WriteInPlace(*stream);
+  if (stream->target >= 0 && close(stream->target) != 0 && error == 0 && inPlace) error = errno;
+  stream->target = -1;
+  if (error != 0) SetLastError(error);
+  return stream->closeResult = error == 0;
+}
+
+std::string LeftoverTemporaryFile(const TStream& stream, std::string* reason) {
+  if (!stream || stream->leftover.empty()) return "";
+  if (reason) *reason = RegularFileError(stream->leftoverError);
+  return stream->leftover;
 }
 
 std::string ReadLine(const TStream& stream) {

@@ -5,10 +5,12 @@
 // CloseStream flushes it to disk and renames it over the target. A save that
 // fails or is cut short therefore leaves the previous file whole. The save
 // still does what a plain "cut to empty and write" would do for the user: it
-// writes through symbolic links into the file they name, keeps the owner,
-// group and permissions of the file it replaces where it may set them, and
-// writes in place where the folder takes no new file but the file itself may
-// be written (only then can an interrupted save damage the file).
+// writes through symbolic links into the file they name, and renames only
+// where the new file looks the same as the old one to every user (owner,
+// group, permissions, extended attributes and ACL, a single name). Elsewhere,
+// and where the folder refuses the temporary file or the rename while the
+// file itself may be written, the file is written in place (only then can an
+// interrupted save damage it).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,9 @@ TStream WriteStream(const std::string& path);
 // (written in place, a failure while the file itself is written can damage it).
 // A second close does nothing and gives the first one's result.
 bool CloseStream(const TStream& stream);
+// The temporary file a closed write stream could not remove, with the system's
+// reason in *reason; empty when none was left.
+std::string LeftoverTemporaryFile(const TStream& stream, std::string* reason);
 
 // Bytes up to LF or NUL (consumed, not returned) or the end of the file; CR
 // bytes are dropped wherever they stand. The end of the file is no failure.
@@ -58,7 +63,8 @@ bool LastStreamRefusedNonRegularFile();
 // Test seam for failures no file set-up makes on demand (a full disk, a failing
 // device, a folder that takes no new file while the test runs as root).
 // The next operation of the chosen kind fails with the given errno;
-// kOpenForWriting stands for the temporary file's creation.
-enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename };
+// kOpenForWriting stands for the temporary file's creation, kRemove for its
+// removal after a save that did not rename it.
+enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename, kRemove };
 void InjectStreamFault(StreamFault fault, int error);
 void ClearStreamFaults();

@@ -26,7 +26,11 @@ void WriteTable(const std::array<std::string, kHighscoreCount>& names,
       WriteLine(stream, SavedName(names[i]));
       WriteInt(stream, scores[i]);
     }
-    if (CloseStream(stream)) return;
+    const bool saved = CloseStream(stream);
+    std::string reason;
+    const std::string leftover = LeftoverTemporaryFile(stream, &reason);
+    if (!leftover.empty()) Warn("cannot remove the temporary file " + ShownPath(leftover) + ": " + reason);
+    if (saved) return;
   }
   Warn("cannot save the highscores to " + ShownPath(kHighscoreFile) + ": " + LastStreamError());
 }

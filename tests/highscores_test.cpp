@@ -287,6 +287,25 @@ TEST_F(HighscoresTest, WritableFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }
 
+// A rename the folder refuses leaves the save to a write in place; a
+// temporary file that then stays is named, and the next save removes it.
+TEST_F(HighscoresTest, SaveThatLeavesItsTemporaryFileNamesIt) {
+  WriteFileBytes("Highscore.dat", kDefaultFile);
+  Load();
+  InjectStreamFault(StreamFault::kRename, EBUSY);
+  InjectStreamFault(StreamFault::kRemove, EPERM);
+  const std::string temporary = "Highscore.dat.tmp-" + std::to_string(getpid());
+  EXPECT_EQ(Insert("ANNA", 60), "warning: cannot remove the temporary file " + fs::absolute(temporary).string() + ": " +
+                                    std::strerror(EPERM) + "\n");
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord("ANNA", 60) + DefaultRecords(0, 8));
+  EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"Highscore.dat", temporary}));
+
+  EXPECT_EQ(Insert("BEN", 70), "");
+  EXPECT_EQ(ReadFileBytes("Highscore.dat"),
+            HighscoreRecord("BEN", 70) + HighscoreRecord("ANNA", 60) + DefaultRecords(0, 7));
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
+}
+
 TEST_F(HighscoresTest, EmptyFileCountsAsMissing) {
   WriteFileBytes("Highscore.dat", "");
   const std::string warning = Load();

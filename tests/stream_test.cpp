@@ -1,13 +1,20 @@
 #include "stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -163,7 +170,7 @@ TEST_F(StreamTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile) {
   } cases[] = {
       {"write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, ENOSPC},
       {"flush to disk fails", [] { InjectStreamFault(StreamFault::kSync, EIO); }, EIO},
-      {"rename fails", [] { InjectStreamFault(StreamFault::kRename, EXDEV); }, EXDEV},
+      {"rename fails on a failing disk", [] { InjectStreamFault(StreamFault::kRename, EIO); }, EIO},
       {"made read-only meanwhile", [] { fs::permissions("t.dat", fs::perms(0444)); }, EACCES},
   };
   for (const Case& c : cases) {
@@ -481,6 +488,356 @@ TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
     EXPECT_EQ(OnDisk("real/table.dat"), "file new\r\n");
     EXPECT_EQ(OnDisk("t.dat"), "link -> real/table.dat");
   }
+}
+
+// What other users see of a file besides its bytes, links followed: owner,
+// group, permissions and every extended attribute, the ACL among them.
+std::string LooksOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "missing";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(info.st_mode & 07777));
+  std::string looks = std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " + mode;
+  std::string names(65536, '\0');
+  const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
+  if (size < 0) return looks + " (attributes unreadable)";
+  std::vector<std::string> sorted;
+  for (size_t at = 0; at < size_t(size); at += sorted.back().size() + 1) sorted.emplace_back(names.c_str() + at);
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& name : sorted) {
+    std::string value(65536, '\0');
+    const ssize_t length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    looks += " " + name + "=" + testing::PrintToString(value.substr(0, size_t(std::max<ssize_t>(length, 0))));
+  }
+  return looks;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// An access ACL as the kernel stores it: owner rw-, user nobody rw-, group
+// r--, mask rw-, others r--.
+std::string AclGivingNobodyReadAndWrite() {
+  std::string acl;
+  const auto put = [&acl](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl.push_back(char(value >> (8 * i)));
+  };
+  put(2, 4);  // version
+  const struct {
+    uint16_t tag, permissions;
+    uint32_t id;
+  } entries[] = {{0x01, 6, uint32_t(-1)},
+                 {0x02, 6, kOrdinaryUser},
+                 {0x04, 4, uint32_t(-1)},
+                 {0x10, 6, uint32_t(-1)},
+                 {0x20, 4, uint32_t(-1)}};
+  for (const auto& entry : entries) {
+    put(entry.tag, 2);
+    put(entry.permissions, 2);
+    put(entry.id, 4);
+  }
+  return acl;
+}
+
+void SetAttribute(const char* path, const char* name, const std::string& value) {
+  ASSERT_EQ(setxattr(path, name, value.data(), value.size(), 0), 0) << name << ": " << std::strerror(errno);
+}
+
+// Turns a folder's append-only flag on or off; the errno value, or 0.
+int SetAppendOnly(const char* folder, bool on) {
+  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  int flags = 0;
+  int error = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  if (error == 0 && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+  close(descriptor);
+  return error;
+}
+
+// Runs call in a child with a mount namespace of its own, after mount has
+// changed it; nothing of it reaches the test's own mounts.
+std::string InOwnMounts(const std::function<std::string()>& mount, const std::function<std::string()>& call) {
+  return InChild(
+      [&mount] {
+        if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+          return std::string("no mount namespace of its own: ") + std::strerror(errno);
+        return mount();
+      },
+      call);
+}
+
+std::string BindMount(const std::string& from, const std::string& onto, unsigned long readOnly = 0) {
+  if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      (readOnly != 0 && ::mount(nullptr, onto.c_str(), nullptr, MS_REMOUNT | MS_BIND | readOnly, nullptr) != 0))
+    return "cannot mount " + from + " on " + onto + ": " + std::strerror(errno);
+  return "";
+}
+
+// The working folder mounted read-only over itself, and entered again: the
+// old working folder is the one beneath the mount.
+std::string ReadOnlyHere() {
+  const std::string here = fs::current_path().string();
+  if (std::string refusal = BindMount(here, here, MS_RDONLY); !refusal.empty()) return refusal;
+  return chdir(here.c_str()) == 0 ? "" : std::string("cannot enter the mount: ") + std::strerror(errno);
+}
+
+// Each case sets up a folder where the rename of a temporary file would
+// either fail or leave other users with a different file, saves "new" to
+// "t.dat", and looks at what every user sees afterwards.
+TEST_F(StreamTest, SavesRenameOnlyWhereTheNewFileLooksTheSameToEveryone) {
+  if (geteuid() != 0) GTEST_SKIP() << "the set-ups give files to other users";
+  using Run = std::function<std::string(const std::function<std::string()>&)>;
+  const Run here = [](const std::function<std::string()>& call) { return call(); };
+  const std::string acl = AclGivingNobodyReadAndWrite();
+  struct Case {
+    std::string what;
+    std::function<void()> prepare;  // in the case's folder, as root
+    Run run;                        // how the save runs
+    std::string refusal;            // empty: the save goes through
+    bool replaced;                  // a new file took the name, rather than the old one written in place
+    Tree after;                     // every file of the folder, temporary files included
+    std::string file = "t.dat";     // whose looks must stay, links followed
+  } cases[] = {
+      {"a plain file", [] { WriteFileBytes("t.dat", "old"); }, here, "", true, {{"t.dat", "file new\r\n"}}},
+      {"a file with a second name",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         fs::create_hard_link("t.dat", "other.dat");
+       },
+       here,
+       "",
+       false,
+       {{"other.dat", "file new\r\n"}, {"t.dat", "file new\r\n"}}},
+      {"a file with an attribute of its own",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         SetAttribute("t.dat", "user.origin", "the player's");
+       },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"a file with an ACL entry for another user",
+       [&] {
+         WriteFileBytes("t.dat", "old");
+         SetAttribute("t.dat", "system.posix_acl_access", acl);
+       },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"a folder whose default ACL the old file does not have",
+       [&] {
+         WriteFileBytes("t.dat", "old");
+         SetAttribute(".", "system.posix_acl_default", acl);
+       },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"a file with an attribute the player may not set",
+       [] {
+         fs::permissions(".", fs::perms(0777));
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+         SetAttribute("t.dat", "security.vorbel", "root's");
+       },
+       AsOrdinaryUser,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"the player's own file in a shared sticky folder",
+       [] {
+         fs::permissions(".", fs::perms(01777));
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+       },
+       AsOrdinaryUser,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"another user's file, writable by all, in a shared sticky folder",
+       [] {
+         fs::permissions(".", fs::perms(01777));
+         WriteFileBytes("t.dat", "old");
+         fs::permissions("t.dat", fs::perms(0666));
+       },
+       AsOrdinaryUser,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"root's table in the player's group",
+       [] {
+         fs::permissions(".", fs::perms(0777));
+         WriteFileBytes("t.dat", "old");
+         ASSERT_EQ(chown("t.dat", 0, kOrdinaryGroup), 0);
+         fs::permissions("t.dat", fs::perms(0664));
+       },
+       AsOrdinaryUser,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"the player's file in a group the player is not in",
+       [] {
+         fs::permissions(".", fs::perms(0777));
+         WriteFileBytes("t.dat", "old");
+         ASSERT_EQ(chown("t.dat", kOrdinaryUser, 0), 0);
+       },
+       AsOrdinaryUser,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"rename refused: a mounted file (EBUSY)",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         InjectStreamFault(StreamFault::kRename, EBUSY);
+       },
+       here,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"rename refused: a sticky folder (EPERM)",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         InjectStreamFault(StreamFault::kRename, EPERM);
+       },
+       here,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"rename refused: another file system (EXDEV)",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         InjectStreamFault(StreamFault::kRename, EXDEV);
+       },
+       here,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"rename refused and no file there yet",
+       [] { InjectStreamFault(StreamFault::kRename, EPERM); },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"a file mounted over the name",
+       [] {
+         WriteFileBytes("t.dat", "beneath the mount");
+         fs::create_directory("kept");
+         WriteFileBytes("kept/table.dat", "old");
+       },
+       [](const std::function<std::string()>& call) {
+         return InOwnMounts([] { return BindMount("kept/table.dat", "t.dat"); }, call);
+       },
+       "",
+       false,
+       {{"kept", "folder"}, {"kept/table.dat", "file new\r\n"}, {"t.dat", "file beneath the mount"}},
+       "kept/table.dat"},
+      {"an append-only folder",
+       [] {
+         WriteFileBytes("t.dat", "old and longer");
+         ASSERT_EQ(SetAppendOnly(".", true), 0) << std::strerror(SetAppendOnly(".", true));
+       },
+       here,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
+      {"no file in an append-only folder",
+       [] { ASSERT_EQ(SetAppendOnly(".", true), 0); },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"a read-only file system",
+       [] { WriteFileBytes("t.dat", "old"); },
+       [](const std::function<std::string()>& call) { return InOwnMounts(ReadOnlyHere, call); },
+       std::strerror(EROFS),
+       false,
+       {{"t.dat", "file old"}}},
+      {"the player's file on a read-only file system",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+       },
+       [](const std::function<std::string()>& call) {
+         return InOwnMounts(ReadOnlyHere, [&call] { return AsOrdinaryUser(call); });
+       },
+       std::strerror(EROFS),
+       false,
+       {{"t.dat", "file old"}}},
+      {"no file on a read-only file system",
+       [] {},
+       [](const std::function<std::string()>& call) { return InOwnMounts(ReadOnlyHere, call); },
+       std::strerror(EROFS),
+       false,
+       {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempGameFolder caseFolder(false);
+    c.prepare();
+    const std::string looks = LooksOf(c.file);
+    const ino_t inode = InodeOf(c.file);
+    EXPECT_EQ(c.run([] { return SaveNew(); }), c.refusal);
+    ClearStreamFaults();
+    SetAppendOnly(".", false);
+    if (inode != 0) {
+      EXPECT_EQ(InodeOf(c.file) != inode, c.replaced) << "a new file took the name";
+      EXPECT_EQ(LooksOf(c.file), looks);
+    }
+    std::sort(c.after.begin(), c.after.end());
+    EXPECT_EQ(TreeHere(), c.after);
+  }
+}
+
+TEST_F(StreamTest, SavesFollowAsManyLinksAsTheSystemsOpen) {
+  for (const int links : {1, 40, 41}) {
+    SCOPED_TRACE(std::to_string(links) + " links");
+    TempGameFolder caseFolder(false);
+    WriteFileBytes("table.dat", "old");
+    std::string next = "table.dat";
+    for (int i = links; i >= 1; --i) {
+      const std::string name = i == 1 ? "t.dat" : "link" + std::to_string(i);
+      fs::create_symlink(next, name);
+      next = name;
+    }
+    const int opened = open("t.dat", O_RDONLY | O_CLOEXEC);
+    const std::string systemSays = opened < 0 ? std::strerror(errno) : "";
+    if (opened >= 0) close(opened);
+    EXPECT_EQ(systemSays, links <= 40 ? "" : std::strerror(ELOOP));
+
+    EXPECT_EQ(SaveNew(), systemSays);
+    EXPECT_EQ(OnDisk("table.dat"), systemSays.empty() ? "file new\r\n" : "file old");
+    EXPECT_EQ(FolderEntries(".").size(), size_t(links + 1)) << "no temporary file";
+  }
+}
+
+// A folder that lets no name go once the temporary file is there: the save
+// goes through in place and names the file it could not remove; the next
+// save of the same process takes that name over and removes it.
+TEST_F(StreamTest, TemporaryFileThatCannotBeRemovedIsNamed) {
+  WriteFileBytes("t.dat", "old");
+  const ino_t inode = InodeOf("t.dat");
+  const TStream stream = WriteStream("t.dat");
+  ASSERT_TRUE(stream);
+  if (const int error = SetAppendOnly(".", true); error != 0)
+    GTEST_SKIP() << "no append-only folder here: " << std::strerror(error);
+  WriteLine(stream, "new");
+  const bool saved = CloseStream(stream);
+  SetAppendOnly(".", false);
+  EXPECT_TRUE(saved) << LastStreamError();
+  std::string reason;
+  const std::string temporary = "t.dat.tmp-" + std::to_string(getpid());
+  EXPECT_EQ(LeftoverTemporaryFile(stream, &reason), temporary);
+  EXPECT_EQ(reason, std::strerror(EPERM));
+  EXPECT_EQ(OnDisk("t.dat"), "file new\r\n");
+  EXPECT_EQ(InodeOf("t.dat"), inode) << "written in place";
+
+  EXPECT_EQ(SaveNew(), "");
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
 }
 
 TEST_F(StreamTest, OperationsOnNoStreamDoNothing) {

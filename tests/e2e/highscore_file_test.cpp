@@ -1,6 +1,9 @@
 // "Highscore.dat" as players' machines may have it: something that is not a
-// file, or a link to a table kept elsewhere.
+// file, a link to a table kept elsewhere, or a table mounted over the name.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -56,6 +59,39 @@ TEST_F(HighscoreFileTest, NewHighscoreLandsInALinkedTable) {
             Readable(FileBytes(WithEntry(DefaultTable(), {"Bot", hits}))))
       << "after " << hits << " hits";
   EXPECT_EQ(FolderEntries(shared), std::vector<std::string>{"table.dat"});
+  EXPECT_EQ(game_->Stderr(), "");
+}
+
+// A container mounts the table kept outside over "Highscore.dat": the name
+// cannot be renamed over, but the file itself takes the new table.
+TEST_F(HighscoreFileTest, TableMountedOverTheNameTakesANewHighscore) {
+  const fs::path kept = copy_->WorkRoot() / "kept.dat";
+  WriteFileBytes(kept, FileBytes(DefaultTable()));
+  WriteFileBytes(copy_->HighscoreFile(), "beneath the mount");
+  // In the game's child, between fork and exec: a mount namespace of its own
+  // keeps the mount away from everything else on the machine.
+  const auto mountTable = [source = kept.string(), table = copy_->HighscoreFile().string()] {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(source.c_str(), table.c_str(), nullptr, MS_BIND, nullptr) == 0 && chdir("/") == 0;
+  };
+  {
+    GameProcess probe(*copy_, {.executable = "/bin/true", .prepare = mountTable});
+    const std::optional<ExitStatus> status = probe.WaitForExit(Milliseconds(5000));
+    ASSERT_TRUE(status);
+    if (!status->exited || status->code != 0) GTEST_SKIP() << "cannot mount a file here (needs root)";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu({.prepare = mountTable}));
+  StartGame();
+  const int hits = 11;
+  ASSERT_NO_FATAL_FAILURE(HitSlowlyUntilResults(hits));
+  ASSERT_NO_FATAL_FAILURE(EnterHighscoreName("Bot"));
+  EscapeEndsGame();
+
+  EXPECT_EQ(Readable(ReadFileBytes(kept)), Readable(FileBytes(WithEntry(DefaultTable(), {"Bot", hits}))))
+      << "after " << hits << " hits";
+  EXPECT_EQ(ReadFileBytes(copy_->HighscoreFile()), "beneath the mount");
+  EXPECT_EQ(FolderEntries(copy_->Folder()), (std::vector<std::string>{"Highscore.dat", "font", "gfx", "vorbel67"}));
   EXPECT_EQ(game_->Stderr(), "");
 }
 
