@@ -15,6 +15,11 @@ std::string FullPath(const std::string& url) {
   return std::filesystem::absolute(PortablePath(url), ignored).string();
 }
 
+// A font that cannot draw all of the game's texts is no better than none.
+TImageFont InkedOrNone(TImageFont font) {
+  return font && InksEvery(*font, kOwnCharacters) ? font : nullptr;
+}
+
 }  // namespace
 
 bool Game::InitGame() {
@@ -28,9 +33,9 @@ bool Game::InitGame() {
   ParticleImage = fw.LoadImage("gfx\\Particle.png", -1);
   if (!ParticleImage) return Fail("cannot load the picture " + FullPath("gfx\\Particle.png"));
   // A missing font is no error: the built-in font stands in for it.
-  FontMedium = fw.LoadImageFont("font\\comic.ttf", 25, SMOOTHFONT);
-  FontSmall = fw.LoadImageFont("font\\comic.ttf", 15, SMOOTHFONT);
-  FontLarge = fw.LoadImageFont("font\\comic.ttf", 50, SMOOTHFONT);
+  FontMedium = InkedOrNone(fw.LoadImageFont("font\\comic.ttf", 25, SMOOTHFONT));
+  FontSmall = InkedOrNone(fw.LoadImageFont("font\\comic.ttf", 15, SMOOTHFONT));
+  FontLarge = InkedOrNone(fw.LoadImageFont("font\\comic.ttf", 50, SMOOTHFONT));
   LoadHighscores();
   // The window opens only once every file has been read.
   if (!fw.Graphics(300, 300, 0, 60, 0)) return Fail("cannot open the window", fw.FailureReason());

@@ -19,6 +19,11 @@ constexpr uint8_t STATE_GAMEOVER = 2;
 constexpr uint8_t STATE_HIGHSCORE = 3;
 constexpr uint8_t STATE_EXIT = 4;
 
+// Every character the game's own texts may hold besides the space: the
+// letters and digits, and the punctuation of its labels, numbers and ratings.
+// A font that leaves any of them without ink counts as missing.
+constexpr const char* kOwnCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!()+-.:<?";
+
 constexpr int kHighscoreCount = 9;
 constexpr const char* kHighscoreFile = "Highscore.dat";
 
