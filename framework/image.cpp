@@ -14,7 +14,7 @@ int MeasureTextWidth(const ImageFont& font, const std::string& text) {
 
 bool HasInk(const Glyph& glyph) {
   return glyph.present &&
-         std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](uint8_t value) { return value; });
+         std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](uint8_t value) { return value != 0; });
 }
 
 bool InksEvery(const ImageFont& font, const std::string& characters) {

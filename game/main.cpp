@@ -1,12 +1,14 @@
 // The program body: prepare the framework, run the game's frame loop, exit 0.
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "game.h"
 #include "sdl_framework.h"
 #include "working_folder.h"
 
-int main() {
+// Running out of memory is an early end like any other: one line, exit 1.
+int main() try {
   // The game's paths are relative to the folder that holds the executable.
   std::string failure;
   if (!SetWorkingFolderToExecutable(&failure)) {
@@ -20,4 +22,7 @@ int main() {
   while (game.RunFrame()) {
   }
   return 0;
+} catch (const std::bad_alloc&) {
+  std::cerr << "Vorbel#67: out of memory\n";
+  return 1;
 }
