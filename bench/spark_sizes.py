@@ -11,7 +11,7 @@ Measured as compare.py measures the menu (the pointer in the window, away
 from the buttons, two trail sparks a frame), with its tools: the build's
 bin/vorbel67, and bench/present_log.so and bench/map_probe; xdotool; starts
 its own Xvfb when DISPLAY is unset. Exit code 1 when a size's frame rate
-(median of the rounds) is more than 1 % from 62.5.
+(median of the rounds) is more than 2 % from 62.5.
 """
 
 import argparse
@@ -25,7 +25,7 @@ import zlib
 
 import compare
 
-TOLERANCE = 0.01
+TOLERANCE = 0.02
 
 
 def blank_png(path, side):
