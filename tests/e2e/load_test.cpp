@@ -86,6 +86,16 @@ TEST_F(LoadTest, FontCutToAThirdStartsInTheBuiltInFont) {
   EscapeEndsGame();
 }
 
+// A font that opens and inks some characters but not all the menu needs.
+TEST_F(LoadTest, FontInkingOnlyThePeriodStartsInTheBuiltInFont) {
+  fs::copy_file(fs::path(PARTIAL_FONTS_DIR) / "only_period.ttf", copy_->Folder() / "font" / "comic.ttf",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  EXPECT_TRUE(WaitFor(MenuInBuiltInFont, Milliseconds(1000))) << "the menu is not in the built-in font";
+  EXPECT_EQ(game_->Stderr(), "") << "a font that draws too little is no failure";
+  EscapeEndsGame();
+}
+
 TEST_F(LoadTest, WholeFontIsNotTheBuiltInFont) {
   // The check above tells the fonts apart.
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
