@@ -104,6 +104,8 @@ class Run:
         self.warm_up = context["warm_up"] + (3 if kind == "play" else 0)
         self.log = os.path.join(context["work"], f"{kind}-presents.bin")
         self.player = None
+        # Seconds the program has to end after SIGTERM: its frame must finish first.
+        self.quit_timeout = 5
 
     def launch(self):
         """Starts the program and waits until its window is mapped."""
@@ -149,7 +151,7 @@ class Run:
         # SDL turns SIGTERM into a quit request: both programs end their loop and exit normally.
         self.process.send_signal(signal.SIGTERM)
         try:
-            code = self.process.wait(timeout=5)
+            code = self.process.wait(timeout=self.quit_timeout)
         except subprocess.TimeoutExpired:
             self.process.kill()
             sys.exit(f"compare: {self.kind} did not end on SIGTERM")

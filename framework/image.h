@@ -50,3 +50,10 @@ using TImageFont = std::shared_ptr<const ImageFont>;
 // Width of a text in a font: glyph advances added up, truncated to whole pixels
 // after each glyph; characters without a glyph add nothing.
 int MeasureTextWidth(const ImageFont& font, const std::string& text);
+
+// Whether a glyph puts any ink on the screen.
+bool HasInk(const Glyph& glyph);
+
+// Whether every one of the characters has a glyph with ink: a font file cut
+// short or damaged can still give glyphs with advances but empty outlines.
+bool InksEvery(const ImageFont& font, const std::string& characters);

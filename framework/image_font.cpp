@@ -77,11 +77,9 @@ bool CopyBitmap(const FT_Bitmap& bitmap, Glyph& glyph) {
 
 // A file cut short can still pass FreeType's checks and give glyphs with
 // advances but empty outlines: text in it would be invisible.
-bool HasInk(const ImageFont& font) {
-  for (int code = kFirstInkedCode; code <= kLastInkedCode; ++code) {
-    const std::vector<uint8_t>& coverage = font.glyphs[code].coverage;
-    if (std::any_of(coverage.begin(), coverage.end(), [](uint8_t value) { return value != 0; })) return true;
-  }
+bool HasAnyInk(const ImageFont& font) {
+  for (int code = kFirstInkedCode; code <= kLastInkedCode; ++code)
+    if (HasInk(font.glyphs[code])) return true;
   return false;
 }
 
@@ -114,7 +112,7 @@ std::shared_ptr<ImageFont> RenderFont(FT_Face face, int pixelSize, bool smooth) 
     glyph.left = slot->bitmap_left;
     glyph.top = ascender - slot->bitmap_top;
   }
-  if (!HasInk(*font)) return nullptr;
+  if (!HasAnyInk(*font)) return nullptr;
   return font;
 }
 

@@ -9,6 +9,11 @@ constexpr const char* kArrowSheetFile = "gfx\\Arrow2.png";
 constexpr const char* kSparkFile = "gfx\\Particle.png";
 constexpr const char* kFontFile = "font\\comic.ttf";
 
+// A font that cannot draw all of the game's texts is no better than none.
+TImageFont InkedOrNone(TImageFont font) {
+  return font && InksEvery(*font, kOwnCharacters) ? font : nullptr;
+}
+
 }  // namespace
 
 bool Game::InitGame() {
@@ -22,9 +27,9 @@ bool Game::InitGame() {
   ParticleImage = fw.LoadImage(kSparkFile, -1);
   if (!ParticleImage) return Fail("cannot load the picture " + ShownPath(kSparkFile));
   // A missing font is no error: the built-in font stands in for it.
-  FontMedium = fw.LoadImageFont(kFontFile, 25, SMOOTHFONT);
-  FontSmall = fw.LoadImageFont(kFontFile, 15, SMOOTHFONT);
-  FontLarge = fw.LoadImageFont(kFontFile, 50, SMOOTHFONT);
+  FontMedium = InkedOrNone(fw.LoadImageFont(kFontFile, 25, SMOOTHFONT));
+  FontSmall = InkedOrNone(fw.LoadImageFont(kFontFile, 15, SMOOTHFONT));
+  FontLarge = InkedOrNone(fw.LoadImageFont(kFontFile, 50, SMOOTHFONT));
   LoadHighscores();
   // The window opens only once every file has been read.
   if (!fw.Graphics(kWindowWidth, kWindowHeight, 0, 60, 0)) return Fail("cannot open the window", fw.FailureReason());

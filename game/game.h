@@ -42,6 +42,11 @@ inline bool StepFade(uint8_t& level) {
   return true;
 }
 
+// Every character the game's own texts may hold besides the space: the
+// letters and digits, and the punctuation of its labels, numbers and ratings.
+// A font that leaves any of them without ink counts as missing.
+constexpr const char* kOwnCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!()+-.:<?";
+
 constexpr int kHighscoreCount = 9;
 constexpr const char* kHighscoreFile = "Highscore.dat";
 

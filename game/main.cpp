@@ -1,5 +1,6 @@
 // The program body: prepare the framework and run the game's frame loop. Exits
 // 0 when the loop ends; 1, after one line on stderr, when start-up fails.
+#include <new>
 #include <string>
 
 #include "game.h"
@@ -7,7 +8,8 @@
 #include "sdl_framework.h"
 #include "working_folder.h"
 
-int main() {
+// Running out of memory is an early end like any other: one line, exit 1.
+int main() try {
   // The game's paths are relative to the folder that holds the executable.
   std::string failure;
   if (!SetWorkingFolderToExecutable(&failure)) {
@@ -21,4 +23,7 @@ int main() {
   while (game.RunFrame()) {
   }
   return 0;
+} catch (const std::bad_alloc&) {
+  Fail("out of memory");
+  return 1;
 }

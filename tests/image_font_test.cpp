@@ -227,6 +227,44 @@ TEST(CutFontTest, FontCutShortDrawsNothingAndGivesNoFont) {
   for (int size : {15, 25, 50}) EXPECT_NE(LoadTrueTypeFont(path.string(), size, true), nullptr) << "whole, " << size;
 }
 
+// The game's font with the outlines of some characters emptied.
+std::string PartialFont(const char* name) {
+  return (std::filesystem::path(PARTIAL_FONTS_DIR) / name).string();
+}
+
+// A font whose other outlines are empty still loads: it has ink. Whether it
+// draws the characters a text needs is what tells it apart.
+TEST(PartialFontTest, InksEveryTellsWhichCharactersAFontDraws) {
+  struct Case {
+    const char* font;
+    const char* characters;
+    bool inked;
+  };
+  const Case cases[] = {
+      {"only_period.ttf", ".", true},
+      {"only_period.ttf", "A", false},
+      {"only_period.ttf", ".A", false},
+      {"only_A.ttf", "A", true},
+      {"only_A.ttf", "AB", false},
+      {"only_A.ttf", "a", false},
+      {"no_colon.ttf", "AZaz09.!?()+-<", true},
+      {"no_colon.ttf", "Points:", false},
+      {"no_colon.ttf", " ", false},
+      {"no_colon.ttf", "", true},
+  };
+  for (int size : {15, 25, 50}) {
+    for (const Case& c : cases) {
+      const auto font = LoadTrueTypeFont(PartialFont(c.font), size, true);
+      ASSERT_NE(font, nullptr) << c.font << " " << size;
+      EXPECT_EQ(InksEvery(*font, c.characters), c.inked) << c.font << " " << size << " \"" << c.characters << '"';
+    }
+  }
+  const auto whole = LoadTrueTypeFont((GameAssetsDir() / "font" / "comic.ttf").string(), 15, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(InksEvery(*whole, "AZaz09.:!?()+-<"));
+  EXPECT_FALSE(InksEvery(*whole, "A\x01")) << "a code without a glyph";
+}
+
 // What may stand at font/comic.ttf instead of the font; the game starts with
 // the built-in font every time.
 struct FontStandIn {
@@ -272,7 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FontStandIn{"Fifo", [] { ASSERT_EQ(mkfifo("font/comic.ttf", 0644), 0); }},
                     FontStandIn{"Folder", [] { std::filesystem::create_directory("font/comic.ttf"); }},
                     FontStandIn{"LinkToZeroes", [] { std::filesystem::create_symlink("/dev/zero", "font/comic.ttf"); }},
-                    FontStandIn{"Empty", [] { WriteFileBytes("font/comic.ttf", ""); }}),
+                    FontStandIn{"Empty", [] { WriteFileBytes("font/comic.ttf", ""); }},
+                    FontStandIn{"OnlyPeriodInked",
+                                [] { std::filesystem::copy_file(PartialFont("only_period.ttf"), "font/comic.ttf"); }},
+                    FontStandIn{"OnlyAInked",
+                                [] { std::filesystem::copy_file(PartialFont("only_A.ttf"), "font/comic.ttf"); }},
+                    FontStandIn{"ColonNotInked",
+                                [] { std::filesystem::copy_file(PartialFont("no_colon.ttf"), "font/comic.ttf"); }}),
     [](const testing::TestParamInfo<FontStandIn>& info) { return std::string(info.param.name); });
 
 }  // namespace

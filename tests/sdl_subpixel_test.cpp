@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdl_offscreen.h"
+#include "sdl_textures.h"
 
 namespace {
 
@@ -205,19 +206,63 @@ TEST_F(SubpixelTest, WholePositionsDrawAsTheUnfilteredPicture) {
   }
 }
 
-// A big picture's copies at many fractions do not all fit its budget: older
-// ones are let go and made again when needed.
-TEST_F(SubpixelTest, ABigPictureDrawsRightAtEveryFractionTwice) {
-  const auto big = FilledImage(320, 320, {kWhite}, /*filtered=*/true);
-  for (int round = 0; round < 2; ++round) {
-    for (int step = 1; step < 16; ++step) {
-      SCOPED_TRACE(testing::Message() << "round " << round << ", x " << step << "/16");
-      sdl_.Cls();
-      sdl_.DrawImage(big, step / 16.0f, 0, 0);
-      EXPECT_NEAR(int(sdl_.ReadPixel(0, 0) & 0xFF), 255 * (16 - step) / 16, 2);
-      EXPECT_EQ(sdl_.ReadPixel(1, 0), Grey(255));
+// A picture too big for copies at every fraction is drawn on the nearest whole
+// pixel and gets no copies at all, whether one big frame or many small ones.
+TEST_F(SubpixelTest, ABigPictureIsDrawnAtTheNearestWholePixel) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<Image> picture;
+  };
+  const Case cases[] = {
+      {"one big frame", FilledImage(320, 320, {kWhite}, /*filtered=*/true)},
+      {"many small frames", FilledImage(16, 16, std::vector<Rgba>(16, kWhite), /*filtered=*/true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(DrawsBetweenPixels(*c.picture));
+    for (int blend : {ALPHABLEND, MASKBLEND}) {
+      sdl_.SetBlend(blend);
+      for (int step = 1; step < 16; ++step) {
+        SCOPED_TRACE(testing::Message() << "blend " << blend << ", x " << step << "/16");
+        sdl_.Cls();
+        sdl_.DrawImage(c.picture, step / 16.0f, 0, c.picture->frameCount - 1);
+        EXPECT_EQ(sdl_.ReadPixel(0, 0), step < 8 ? Grey(255) : 0u);
+        EXPECT_EQ(sdl_.ReadPixel(1, 0), Grey(255));
+      }
     }
+    EXPECT_EQ(ShiftedCopyCount(*c.picture), 0u);
   }
+}
+
+// The biggest square picture still drawn between pixels keeps every copy it
+// was drawn from: drawn at every fraction in both alpha forms twice, none is
+// let go and made again, and each draw is still right.
+TEST_F(SubpixelTest, TheBiggestGlidingPictureKeepsAllItsCopies) {
+  int side = 1;
+  while (DrawsBetweenPixels(*FilledImage(side + 1, side + 1, {kWhite}, /*filtered=*/true))) ++side;
+  // The spark is 16 by 16; a picture a few times that size still glides.
+  ASSERT_GE(side, 32);
+  const auto picture = FilledImage(side, side, {kWhite}, /*filtered=*/true);
+  ASSERT_TRUE(DrawsBetweenPixels(*picture));
+  constexpr size_t kCopies = 2 * (16 * 16 - 1);
+  for (int round = 0; round < 2; ++round) {
+    for (int blend : {ALPHABLEND, MASKBLEND}) {
+      sdl_.SetBlend(blend);
+      for (int stepY = 0; stepY < 16; ++stepY) {
+        for (int stepX = 0; stepX < 16; ++stepX) {
+          sdl_.Cls();
+          sdl_.DrawImage(picture, stepX / 16.0f, stepY / 16.0f, 0);
+          if (blend != ALPHABLEND) continue;
+          SCOPED_TRACE(testing::Message() << "round " << round << " at (" << stepX << ", " << stepY << ")/16");
+          EXPECT_NEAR(int(sdl_.ReadPixel(0, 0) & 0xFF), 255 * (16 - stepX) * (16 - stepY) / 256, 2);
+          EXPECT_EQ(sdl_.ReadPixel(1, 1), Grey(255));
+        }
+      }
+    }
+    EXPECT_EQ(ShiftedCopyCount(*picture), kCopies) << "round " << round;
+  }
+  // One pixel more each way and it is drawn on whole pixels instead.
+  EXPECT_FALSE(DrawsBetweenPixels(*FilledImage(side + 1, side + 1, {kWhite}, /*filtered=*/true)));
 }
 
 }  // namespace

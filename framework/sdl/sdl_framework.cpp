@@ -176,8 +176,15 @@ void SdlFramework::DrawImage(const TImage& image, float x, float y, int frame) {
   SDL_FRect destination{PixelEdge(left), PixelEdge(top), float(image->width), float(image->height)};
   // The software renderer places textures on whole pixels only, so a filtered
   // picture between pixels is drawn from a copy resampled at that fraction.
+  // One too big for copies at every fraction goes to the nearest whole pixel.
   if (image->filtered) {
-    const SubpixelEdge across = SubpixelEdgeOf(left), down = SubpixelEdgeOf(top);
+    SubpixelEdge across = SubpixelEdgeOf(left), down = SubpixelEdgeOf(top);
+    if (!DrawsBetweenPixels(*image)) {
+      for (SubpixelEdge* edge : {&across, &down}) {
+        if (edge->step * 2 >= kSubpixelSteps) edge->pixel += 1;
+        edge->step = 0;
+      }
+    }
     destination.x = across.pixel;
     destination.y = down.pixel;
     if (across.step != 0 || down.step != 0) {

@@ -13,7 +13,6 @@ struct TextureSet {
   std::array<SDL_Texture*, 2> textures{};
   std::array<SDL_Rect, 256> glyphPlaces{};           // font atlases only
   std::unordered_map<size_t, SDL_Texture*> shifted;  // images only: by frame, alpha form and step
-  size_t shiftedBytes = 0;
 
   TextureSet() = default;
   TextureSet(const TextureSet&) = delete;
@@ -28,12 +27,11 @@ struct TextureSet {
     if (!owner.expired())
       for (const auto& [place, texture] : shifted) SDL_DestroyTexture(texture);
     shifted.clear();
-    shiftedBytes = 0;
   }
 };
 
-// A big picture drawn at many fractions could otherwise pile up copies; the
-// sparks' picture needs at most 256 of about 1 KB each.
+// What a picture's copies between pixels may take. The sparks' picture needs
+// at most 255 of about 1 KB each in each alpha form.
 constexpr size_t kShiftedBytesPerImage = size_t(4) << 20;
 
 // The slot's set for this renderer; a set made for another renderer (a window
@@ -156,9 +154,28 @@ SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer
   return texture;
 }
 
+bool DrawsBetweenPixels(const Image& image) {
+  if (!image.filtered || image.width <= 0 || image.height <= 0 || image.frameCount <= 0) return false;
+  // Checked piece by piece so that no product can overflow.
+  const size_t width = size_t(image.width), height = size_t(image.height);
+  if (width * height > kShiftedBytesPerImage || size_t(image.frameCount) > kShiftedBytesPerImage) return false;
+  // Every step across and down but (0, 0): copies one column wider where the
+  // step across is not 0, one row taller where the step down is not 0.
+  constexpr size_t kFractions = kSubpixelSteps - 1;
+  const size_t pixels = kFractions * kFractions * (width + 1) * (height + 1) + kFractions * (width + 1) * height +
+                        kFractions * width * (height + 1);
+  // Every frame in both alpha forms: once all fit, none is ever let go.
+  return pixels * 4 * 2 * size_t(image.frameCount) <= kShiftedBytesPerImage;
+}
+
+size_t ShiftedCopyCount(const Image& image) {
+  const auto* set = static_cast<const TextureSet*>(image.texture.get());
+  return set ? set->shifted.size() : 0;
+}
+
 SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int stepY,
                                  const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form) {
-  if (image.width <= 0 || image.height <= 0 || frame < 0 || frame >= image.frameCount ||
+  if (!DrawsBetweenPixels(image) || frame < 0 || frame >= image.frameCount ||
       image.rgba.size() < size_t(image.width) * image.height * image.frameCount * 4 || stepX < 0 ||
       stepX >= kSubpixelSteps || stepY < 0 || stepY >= kSubpixelSteps)
     return nullptr;
@@ -166,14 +183,9 @@ SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int s
   const size_t place = ((size_t(frame) * 2 + size_t(form)) * kSubpixelSteps + stepY) * kSubpixelSteps + stepX;
   if (const auto made = set.shifted.find(place); made != set.shifted.end()) return made->second;
   const int width = image.width + (stepX > 0), height = image.height + (stepY > 0);
-  const size_t bytes = size_t(width) * height * 4;
-  if (set.shiftedBytes + bytes > kShiftedBytesPerImage) set.ForgetShifted();
   std::vector<uint8_t> rgba = ShiftFrame(image.Frame(frame), image.width, image.height, stepX, stepY, width, height);
   SDL_Texture* texture = MakeTexture(renderer.get(), std::move(rgba), width, height, form, true);
-  if (texture) {
-    set.shifted[place] = texture;
-    set.shiftedBytes += bytes;
-  }
+  if (texture) set.shifted[place] = texture;
   return texture;
 }
 

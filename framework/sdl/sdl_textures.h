@@ -22,12 +22,22 @@ SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer
 // A filtered picture between whole pixels is placed to this fraction of a pixel.
 constexpr int kSubpixelSteps = 16;
 
+// Whether a picture is drawn between whole pixels: only a filtered one whose
+// copies at every fraction, of every frame in both alpha forms, fit what a
+// picture's copies may take. Any other is drawn at the nearest whole pixel, so
+// the work for a picture never grows past that, however big it is.
+bool DrawsBetweenPixels(const Image& image);
+
 // One frame of an image as bilinear sampling gives it when the frame is moved
 // right by stepX and down by stepY sixteenths of a pixel: one pixel wider when
 // stepX is not 0, one taller when stepY is not 0. Made at its first use and
-// kept with the image; null when it cannot be made.
+// kept with the image; null when it cannot be made or the image is not drawn
+// between pixels.
 SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int stepY,
                                  const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
+
+// How many such copies the image holds now.
+size_t ShiftedCopyCount(const Image& image);
 
 // A font's glyphs packed into one white texture whose alpha is the coverage.
 struct GlyphAtlas {

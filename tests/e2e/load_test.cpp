@@ -4,11 +4,14 @@
 #include <limits.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <string>
 
 #include "window_game_fixture.h"
 
@@ -83,6 +86,16 @@ TEST_F(LoadTest, FontCutToAThirdStartsInTheBuiltInFont) {
   EscapeEndsGame();
 }
 
+// A font that opens and inks some characters but not all the menu needs.
+TEST_F(LoadTest, FontInkingOnlyThePeriodStartsInTheBuiltInFont) {
+  fs::copy_file(fs::path(PARTIAL_FONTS_DIR) / "only_period.ttf", copy_->Folder() / "font" / "comic.ttf",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+  EXPECT_TRUE(WaitFor(MenuInBuiltInFont, Milliseconds(1000))) << "the menu is not in the built-in font";
+  EXPECT_EQ(game_->Stderr(), "") << "a font that draws too little is no failure";
+  EscapeEndsGame();
+}
+
 TEST_F(LoadTest, WholeFontIsNotTheBuiltInFont) {
   // The check above tells the fonts apart.
   ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
@@ -108,6 +121,31 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
     fs::remove(picture);
     fs::rename(saved, picture);
   }
+}
+
+// A table whose first name never ends: reading it takes more memory than the
+// game may have, and it ends saying so, leaving the table as it was.
+TEST_F(LoadTest, OutOfMemoryReadingTheTableEndsWithOneLine) {
+  // Holes read as zero bytes, which end a name: the name's bytes must be written.
+  constexpr size_t kChunk = size_t(1) << 20, kChunks = 128;
+  constexpr rlim_t kLimit = rlim_t(kChunk) * kChunks;
+  const fs::path table = copy_->HighscoreFile();
+  {
+    const std::string chunk(kChunk, 'A');
+    std::ofstream out(table, std::ios::binary);
+    for (size_t i = 0; i < kChunks; ++i) out << chunk;
+    ASSERT_TRUE(out.good());
+  }
+  const auto limited = [] {
+    const rlimit limit{kLimit, kLimit};
+    return setrlimit(RLIMIT_AS, &limit) == 0 && chdir("/") == 0;
+  };
+  game_ = std::make_unique<GameProcess>(*copy_, GameStart{.prepare = limited});
+  const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(60000));
+  ASSERT_TRUE(status) << "the game still runs a minute after starting";
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  EXPECT_EQ(game_->Stderr(), "Vorbel#67: out of memory\n");
+  EXPECT_EQ(fs::file_size(table), kChunk * kChunks);
 }
 
 class AwkwardPlaceTest : public WindowGameTest {
