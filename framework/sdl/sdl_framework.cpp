@@ -360,3 +360,12 @@ uint32_t SdlFramework::ReadPixel(int x, int y) {
   if (SDL_RenderReadPixels(renderer_.get(), &pixel, SDL_PIXELFORMAT_ARGB8888, &argb, 4) != 0) return 0;
   return argb & 0xFFFFFF;
 }
+
+std::vector<uint32_t> SdlFramework::ReadScreen() {
+  int width = 0, height = 0;
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) return {};
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+    return {};
+  return pixels;
+}

@@ -39,6 +39,8 @@ class SdlFramework : public Framework {
 
   // A back-buffer pixel as 0xRRGGBB; 0 outside the buffer or before Graphics.
   uint32_t ReadPixel(int x, int y);
+  // Every back-buffer pixel as 0xAARRGGBB, row by row; none before Graphics.
+  std::vector<uint32_t> ReadScreen();
   // Why the last Graphics or CreateTimer failed, in SDL's words.
   std::string FailureReason() const override { return error_; }
 
