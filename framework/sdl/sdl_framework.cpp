@@ -315,10 +315,11 @@ int SdlFramework::WaitTimer(const TTimer& timer) {
     SDL_Event event;
     const int64_t asleep = MonotonicMilliseconds();
     if (!SDL_WaitEvent(&event)) break;
-    // An event that had to be waited for is handed out right after SDL's own
-    // look at the system's queue, and that look counts as this millisecond's.
-    // One that was already queued comes without a look, and so does one that
-    // the timer's thread queued just as the wait began, which comes at once.
+    // SDL looks at the system's queue just before it hands out an event it had
+    // to wait for; that look counts as this millisecond's, so the queries right
+    // after the wait do not ask the X server again. An event already queued
+    // comes at once and without a look: a wait that ends within the
+    // millisecond it began counts none.
     if (const int64_t awake = MonotonicMilliseconds(); awake != asleep) lastSystemPump_ = awake;
     HandleEvent(event);
     PumpEvents();
