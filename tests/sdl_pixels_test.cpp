@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kSide = 300;
 
+struct Rgb {
+  int red, green, blue;
+};
+
 struct Assets {
   TImage arrows, spark, mask;
   TImageFont small, medium, large, sharp;
@@ -37,28 +41,28 @@ uint64_t Checksum(const std::vector<uint32_t>& pixels) {
   return hash;
 }
 
-// Every Latin-1 character with a glyph, in rows of 32.
-std::vector<std::string> CharacterRows(int first, int last) {
-  std::vector<std::string> rows;
-  for (int code = first; code <= last; code += 32) {
-    std::string row;
-    for (int c = code; c < code + 32 && c <= last; ++c) row += char(c);
-    rows.push_back(row);
-  }
-  return rows;
-}
+using Draw = std::function<void(SdlFramework&, const Assets&)>;
 
-void DrawRows(SdlFramework& sdl, const std::vector<std::string>& rows, float x, float y, float step) {
-  for (const std::string& row : rows) {
-    sdl.DrawText(row, x, y);
-    y += step;
-  }
+// Rows of 32 characters, codes 32 to last, in a font (null: the built-in one),
+// from (x, y) down by step.
+Draw EveryCharacter(TImageFont Assets::*font, int blend, Rgb color, int last, float x, float y, float step) {
+  return [=](SdlFramework& sdl, const Assets& assets) {
+    sdl.SetBlend(blend);
+    sdl.SetColor(color.red, color.green, color.blue);
+    sdl.SetImageFont(font ? assets.*font : nullptr);
+    float top = y;
+    for (int code = 32; code <= last; code += 32, top += step) {
+      std::string row;
+      for (int c = code; c < code + 32 && c <= last; ++c) row += char(c);
+      sdl.DrawText(row, x, top);
+    }
+  };
 }
 
 struct Scene {
   const char* name;
   uint64_t checksum;
-  std::function<void(SdlFramework&, const Assets&)> draw;
+  Draw draw;
 };
 
 const Scene kScenes[] = {
@@ -72,18 +76,9 @@ const Scene kScenes[] = {
        sdl.Cls();
      }},
     {"small font, every character, blended", 0xc4ec15aa4a632b96u,
-     [](SdlFramework& sdl, const Assets& a) {
-       sdl.SetBlend(ALPHABLEND);
-       sdl.SetImageFont(a.small);
-       DrawRows(sdl, CharacterRows(32, 255), 2, 3, 20);
-     }},
+     EveryCharacter(&Assets::small, ALPHABLEND, {255, 255, 255}, 255, 2, 3, 20)},
     {"medium font, every character, masked, tinted", 0x7fc12e4a9e986736u,
-     [](SdlFramework& sdl, const Assets& a) {
-       sdl.SetBlend(MASKBLEND);
-       sdl.SetColor(0, 200, 255);
-       sdl.SetImageFont(a.medium);
-       DrawRows(sdl, CharacterRows(32, 255), -3.5f, 0.75f, 33);
-     }},
+     EveryCharacter(&Assets::medium, MASKBLEND, {0, 200, 255}, 255, -3.5f, 0.75f, 33)},
     {"large font over the edges, blended, tinted", 0x4ac859370af7fe51u,
      [](SdlFramework& sdl, const Assets& a) {
        sdl.SetBlend(ALPHABLEND);
@@ -113,18 +108,11 @@ const Scene kScenes[] = {
        sdl.DrawText("Bonus +500", 10, 160);
      }},
     {"a font without smoothing", 0xdb9504408aae8c3eu,
-     [](SdlFramework& sdl, const Assets& a) {
-       sdl.SetBlend(ALPHABLEND);
-       sdl.SetImageFont(a.sharp);
-       DrawRows(sdl, CharacterRows(32, 159), 1.5f, 1.5f, 30);
-     }},
+     EveryCharacter(&Assets::sharp, ALPHABLEND, {255, 255, 255}, 159, 1.5f, 1.5f, 30)},
     {"the built-in font, both blend modes", 0xbaf8c68d41f7717cu,
-     [](SdlFramework& sdl, const Assets&) {
-       sdl.SetBlend(MASKBLEND);
-       DrawRows(sdl, CharacterRows(32, 127), 0, 0, 17);
-       sdl.SetBlend(ALPHABLEND);
-       sdl.SetColor(90, 160, 250);
-       DrawRows(sdl, CharacterRows(32, 127), -4.5f, 100.5f, 17);
+     [](SdlFramework& sdl, const Assets& a) {
+       EveryCharacter(nullptr, MASKBLEND, {255, 255, 255}, 127, 0, 0, 17)(sdl, a);
+       EveryCharacter(nullptr, ALPHABLEND, {90, 160, 250}, 127, -4.5f, 100.5f, 17)(sdl, a);
      }},
     {"text over the arrow and sparks", 0x9cad18a3ef8a4142u,
      [](SdlFramework& sdl, const Assets& a) {
