@@ -273,7 +273,11 @@ int main(int argc, char** argv) {
   // with many sparks; glibc would give the top of the heap back to the system
   // each time and fault it in again the next frame, and the figures would be
   // the allocator's. Kept, the blocks are reused as a long-running game would.
+  // A fixed trim threshold also fixes the one for mapping big blocks apart, so
+  // that one is raised as well: otherwise every decoded picture would be mapped
+  // and faulted in anew.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
   // The game reads gfx/ and font/ from its working folder and may write its table there.
   TempGameFolder folder;
