@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "frame_timer.h"
 #include "sdl_input.h"
@@ -60,6 +61,25 @@ SubpixelEdge SubpixelEdgeOf(float position) {
     step = 0;
   }
   return {pixel, step};
+}
+
+// Fills a 32-bit surface with ordinary stores, in wide ones: memset where every
+// byte of the pixel is the same (black without alpha, as a window's surface
+// has it), else the first row pixel by pixel and the others copied from it.
+void FillSurface(SDL_Surface& surface, Uint32 pixel) {
+  auto* first = static_cast<uint8_t*>(surface.pixels);
+  const size_t rowBytes = size_t(surface.w) * 4;
+  const bool sameBytes = pixel == (pixel & 0xFF) * 0x01010101u;
+  if (sameBytes && size_t(surface.pitch) == rowBytes) {
+    std::memset(first, int(pixel & 0xFF), rowBytes * size_t(surface.h));
+    return;
+  }
+  if (surface.h <= 0) return;
+  if (sameBytes)
+    std::memset(first, int(pixel & 0xFF), rowBytes);
+  else
+    std::fill_n(reinterpret_cast<Uint32*>(first), surface.w, pixel);
+  for (int y = 1; y < surface.h; ++y) std::memcpy(first + size_t(y) * surface.pitch, first, rowBytes);
 }
 
 uint8_t ColorComponent(int value) {
@@ -166,8 +186,8 @@ bool SdlFramework::KeepWindowSurface() {
 }
 
 // SDL's clear fills with non-temporal stores, which push the frame out of the
-// cache just before every spark and glyph is blended onto it; a plain fill
-// leaves it there. Surfaces of another depth are left to SDL.
+// cache just before every spark and glyph is blended onto it; ordinary stores
+// leave it there. Surfaces of another depth are left to SDL.
 void SdlFramework::Cls() {
   if (window_ && !KeepWindowSurface()) return;
   if (!renderer_) return;
@@ -177,10 +197,7 @@ void SdlFramework::Cls() {
     return;
   }
   SDL_RenderFlush(renderer_.get());
-  const Uint32 black = SDL_MapRGBA(screen_->format, 0, 0, 0, 255);
-  auto* row = static_cast<uint8_t*>(screen_->pixels);
-  for (int y = 0; y < screen_->h; ++y, row += screen_->pitch)
-    std::fill_n(reinterpret_cast<Uint32*>(row), screen_->w, black);
+  FillSurface(*screen_, SDL_MapRGBA(screen_->format, 0, 0, 0, 255));
 }
 
 void SdlFramework::Flip(int) {
