@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the real game and the floor (a window that only clears and presents,
 paced and rendered as the game is) interleaved under X, and compares them:
-CPU time per second of steady running, start-up time to the mapped window,
-peak resident memory and frames per second.
+CPU time per second of steady running, start-up time to the mapped window and
+to the first presented frame, peak resident memory and frames per second. The
+machine's load average is printed beside each run.
 
     bench/compare.py [--build BUILD_DIR] [--rounds 3] [--warm-up 2] [--window 10]
                      [--no-play] [--together] [--opengl-floor]
@@ -35,8 +36,10 @@ FLOOR_CAPTION = "floor_window"
 # Where the pointer rests in the menu: over no button, so the trail is drawn there.
 POINTER = (150, 60)
 FRAME_RATE = 1000 / 16
-TARGETS = (("CPU", "cpu_ms_per_s", 1.5), ("start-up", "startup_ms", 1.5), ("peak memory", "peak_mb", 2.0))
-FPS_TOLERANCE = 0.002
+# Most the game may cost against the floor, by figure; CPU by the game's kind of run.
+CPU_TARGETS = {"menu": 1.25, "play": 1.3}
+TARGETS = (("start-up", "startup_ms", 1.25), ("first frame", "present_ms", 1.25), ("peak memory", "peak_mb", 1.35))
+FPS_TOLERANCE = 0.001
 
 
 def monotonic_ns():
@@ -53,6 +56,12 @@ def cpu_ns(pid):
         except (OSError, ValueError, IndexError):
             pass  # a thread that ended between listing and reading
     return total
+
+
+def load_average():
+    """The machine's load average over the last minute."""
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
 
 
 def status_kb(pid, field):
@@ -167,11 +176,13 @@ class Run:
         return {
             "cpu_ms_per_s": (cpu[1] - cpu[0]) / 1e6 / span,
             "startup_ms": (self.mapped - self.started) / 1e6,
+            "present_ms": (presents[0] - self.started) / 1e6 if presents else float("nan"),
             "peak_mb": peak_kb / 1024,
             "fps": fps,
             "frames": len(inside),
             "span_s": span,
             "xvfb_ms_per_s": (server[1] - server[0]) / 1e6 / span,
+            "load": load_average(),
             "note": note,
         }
 
@@ -196,8 +207,9 @@ def measure(runs, context):
 
 
 def show(round_number, label, result):
-    print(f"round {round_number + 1} {label:13}: cpu {result['cpu_ms_per_s']:6.2f} ms/s, "
-          f"start-up {result['startup_ms']:6.1f} ms, peak {result['peak_mb']:5.1f} MB, "
+    print(f"round {round_number + 1} {label:13}: load {result['load']:5.2f}, cpu {result['cpu_ms_per_s']:6.2f} ms/s, "
+          f"start-up {result['startup_ms']:6.1f} ms, first frame {result['present_ms']:6.1f} ms, "
+          f"peak {result['peak_mb']:5.1f} MB, "
           f"{result['fps']:.4f} fps ({result['frames']} frames in {result['span_s']:.2f} s), "
           f"Xvfb {result['xvfb_ms_per_s']:.2f} ms/s {result['note']}", flush=True)
 
@@ -298,8 +310,10 @@ def report(results, floors, args):
     print(f"medians of {args.rounds} runs each; Xvfb's CPU is the X server's, counted apart")
     print(f"{'':24}" + "".join(f"{name:>13}" for name, _ in columns))
     rows = (("CPU ms per second", "cpu_ms_per_s", "{:13.2f}"), ("CPU ms per frame", None, "{:13.3f}"),
-            ("start-up ms", "startup_ms", "{:13.1f}"), ("peak memory MB", "peak_mb", "{:13.1f}"),
-            ("frames per second", "fps", "{:13.4f}"), ("Xvfb CPU ms per second", "xvfb_ms_per_s", "{:13.2f}"))
+            ("start-up ms", "startup_ms", "{:13.1f}"), ("first frame ms", "present_ms", "{:13.1f}"),
+            ("peak memory MB", "peak_mb", "{:13.1f}"),
+            ("frames per second", "fps", "{:13.4f}"), ("Xvfb CPU ms per second", "xvfb_ms_per_s", "{:13.2f}"),
+            ("load average", "load", "{:13.2f}"))
     for title, key, form in rows:
         if key is None:
             values = [median(runs, "cpu_ms_per_s") / median(runs, "fps") for _, runs in columns]
@@ -309,29 +323,31 @@ def report(results, floors, args):
     print()
 
     if floors["floor_gl"]:
-        for title, key, _ in TARGETS:
+        for title, key in (("CPU", "cpu_ms_per_s"),) + tuple((title, key) for title, key, _ in TARGETS):
             ratio = median(floors["floor_gl"], key) / median(floors["floor"] or results["menu"]["floor"], key)
             print(f"floor on OpenGL / floor on SDL's software renderer, {title}: {ratio:.2f}")
         print()
 
+    # Runs are paired by round: side by side, or the floor run of the same round.
     missed = False
     for kind, runs in results.items():
-        for title, key, target in TARGETS:
+        for title, key, target in (("CPU", "cpu_ms_per_s", CPU_TARGETS[kind]),) + TARGETS:
             ratio = median(runs["game"], key) / median(runs["floor"], key)
             ok = ratio <= target
             missed |= not ok
-            paired = ""
-            if args.together:
-                pairs = [g[key] / f[key] for g, f in zip(runs["game"], runs["floor"])]
-                paired = f", median of the paired ratios {statistics.median(pairs):.2f}"
-            print(f"{kind:5} {title:12} game/floor {ratio:5.2f}{paired}  (target at most {target})  "
+            pairs = sorted(g[key] / f[key] for g, f in zip(runs["game"], runs["floor"]))
+            print(f"{kind:5} {title:12} game/floor {ratio:5.2f}, paired min/median/max "
+                  f"{pairs[0]:.2f}/{statistics.median(pairs):.2f}/{pairs[-1]:.2f}  (target at most {target})  "
                   f"{'ok' if ok else 'MISSED'}")
-        fps = median(runs["game"], "fps")
+        rates = sorted(r["fps"] for r in runs["game"])
+        fps = statistics.median(rates)
         deviation = abs(fps / FRAME_RATE - 1)
         ok = deviation <= FPS_TOLERANCE
         missed |= not ok
-        print(f"{kind:5} frame rate   {fps:.4f} fps, {deviation * 100:.3f}% from 62.5  "
-              f"(target within {FPS_TOLERANCE * 100:.1f}%)  {'ok' if ok else 'MISSED'}")
+        print(f"{kind:5} frame rate   {fps:.4f} fps (min {rates[0]:.4f}, max {rates[-1]:.4f}), "
+              f"{deviation * 100:.3f}% from 62.5  (target within {FPS_TOLERANCE * 100:.1f}%)  {'ok' if ok else 'MISSED'}")
+    loads = sorted(r["load"] for runs in results.values() for r in runs["game"])
+    print(f"load average during the game runs: {loads[0]:.2f} to {loads[-1]:.2f}")
     return 1 if missed else 0
 
 

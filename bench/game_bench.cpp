@@ -4,6 +4,7 @@
 // showing them on a display). Also single draws of the spark picture on that
 // renderer, on whole pixels and between them.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <functional>
 #include <iostream>
@@ -24,22 +25,25 @@ constexpr int kWarmUpFrames = 30;
 // Frames before sparks made to last are put back where they started, so they stay on screen.
 constexpr int kFlightFrames = 10;
 
+// SDL's software renderer into a surface in memory, whose timer never keeps a
+// frame waiting: the real wait takes the rest of the 16 ms.
+class UnpacedSdlFramework : public SdlFramework {
+ public:
+  UnpacedSdlFramework() : SdlFramework(SdlTarget::kOffscreen) {}
+  int WaitTimer(const TTimer&) override { return 1; }
+};
+
 // A started game over one backend.
 struct Target {
   std::string name;
   Game& game;
   ScriptedFramework* recorder;  // null for the software renderer
 
-  // One pass of the frame loop. The scripted framework's wait returns at once and
-  // moves its clock on by 16 ms, so the whole frame runs there; the real timer's
-  // wait would take the rest of the 16 ms, so the renderer's frame leaves it out.
+  // One pass of the frame loop; neither backend's wait takes any time (the
+  // scripted one moves its clock on by 16 ms).
   void Frame() {
-    if (recorder) {
-      game.RunFrame();
-      Forget();
-    } else {
-      benchmark::DoNotOptimize(game.StepFrame(false));
-    }
+    benchmark::DoNotOptimize(game.RunFrame());
+    Forget();
   }
   // The recorder keeps every call; a benchmark of many frames must not keep them all.
   void Forget() {
@@ -265,11 +269,20 @@ void Register(Target& target) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The recorder frees the calls of a frame at its end, thousands of blocks
+  // with many sparks; glibc would give the top of the heap back to the system
+  // each time and fault it in again the next frame, and the figures would be
+  // the allocator's. Kept, the blocks are reused as a long-running game would.
+  // A fixed trim threshold also fixes the one for mapping big blocks apart, so
+  // that one is raised as well: otherwise every decoded picture would be mapped
+  // and faulted in anew.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
   // The game reads gfx/ and font/ from its working folder and may write its table there.
   TempGameFolder folder;
   ScriptedFramework scripted;
-  SdlFramework software(SdlTarget::kOffscreen);
+  UnpacedSdlFramework software;
   Game scriptedGame(scripted);
   Game softwareGame(software);
   if (!scriptedGame.InitGame()) return 1;

@@ -41,7 +41,7 @@ struct ImageFont {
   int lineHeight = 0;
   bool smooth = false;
   std::array<Glyph, 256> glyphs;
-  mutable std::shared_ptr<void> texture;  // backend's glyph atlas, made at first draw
+  mutable std::shared_ptr<void> texture;  // backend's glyph textures, each made at its first draw
 };
 
 using TImage = std::shared_ptr<const Image>;

@@ -49,7 +49,7 @@ void Game::CreateButtons() {
   ButtonBack = CreateButton(fw, "BACK", 10, 250);
 }
 
-bool Game::StepFrame(bool waitForTick) {
+bool Game::RunFrame() {
   fw.Cls();
   // Sparks lie under everything the screen draws; new ones first show next frame.
   UpdateParticles();
@@ -72,7 +72,7 @@ bool Game::StepFrame(bool waitForTick) {
       break;
   }
   fw.Flip(0);
-  if (waitForTick) fw.WaitTimer(FrameTimer);
+  fw.WaitTimer(FrameTimer);
   // In this order, stopping at the first that holds: a close request is not
   // read in a frame that ends on Escape.
   if (fw.KeyHit(KEY_ESCAPE)) return false;

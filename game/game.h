@@ -60,10 +60,7 @@ class Game {
   bool InitGame();
   void CreateButtons();
   // One pass of the frame loop; false once the loop ends.
-  bool RunFrame() { return StepFrame(true); }
-  // The same pass, with or without its wait for the timer's tick. Benchmarks
-  // leave the wait out: on the real timer it takes the rest of the 16 ms.
-  bool StepFrame(bool waitForTick);
+  bool RunFrame();
 
   // Screens.
   void UpdateMenu();

@@ -142,64 +142,6 @@ TEST_F(GameTest, FrameRunsItsStepsInOrder) {
   EXPECT_EQ(kinds.back(), Call::kWaitTimer);
 }
 
-// The benchmarks run the frame without its wait: apart from the wait it must be
-// the frame the loop runs, through a menu, a countdown, play, the results and
-// the frame that ends the loop.
-TEST(FrameWithoutItsWait, MakesTheCallsOfTheFrame) {
-  constexpr int kLastFrame = 600;
-  const struct {
-    const char* name;
-    void (*end)(ScriptedFramework&);
-  } endings[] = {
-      {"Escape", [](ScriptedFramework& f) { f.PressKey(KEY_ESCAPE); }},
-      {"close request", [](ScriptedFramework& f) { f.RequestClose(); }},
-  };
-  const auto kindsBesidesWaits = [](const ScriptedFramework& f) {
-    std::vector<Call::Kind> kinds;
-    for (const Call& call : f.calls)
-      if (call.kind != Call::kWaitTimer) kinds.push_back(call.kind);
-    return kinds;
-  };
-  TempGameFolder folder;
-  for (const auto& ending : endings) {
-    SCOPED_TRACE(ending.name);
-    ScriptedFramework loopFw, bareFw;
-    Game loop(loopFw), bare(bareFw);
-    ASSERT_TRUE(loop.InitGame());
-    ASSERT_TRUE(bare.InitGame());
-    const auto script = [&ending](ScriptedFramework& f, int frame) {
-      if (frame == 0) f.MoveMouse(280, 20);
-      if (frame == 5) f.Click(20, 110);                        // SINGLEPLAYER
-      if (frame > 5 && frame % 40 == 0) f.PressKey(KEY_LEFT);  // mostly misses: play ends in time
-      if (frame == kLastFrame) ending.end(f);
-    };
-    int frame = 0;
-    for (bool goesOn = true; goesOn; ++frame) {
-      SCOPED_TRACE(testing::Message() << "frame " << frame);
-      ASSERT_LE(frame, kLastFrame);
-      script(loopFw, frame);
-      script(bareFw, frame);
-      loopFw.ClearCalls();
-      bareFw.ClearCalls();
-      goesOn = loop.RunFrame();
-      ASSERT_EQ(bare.StepFrame(false), goesOn);
-      bareFw.clock += bareFw.clockPerFrame;  // what the wait does to the scripted clock
-      EXPECT_EQ(loopFw.CountCalls(Call::kWaitTimer), 1);
-      EXPECT_EQ(bareFw.CountCalls(Call::kWaitTimer), 0);
-      ASSERT_EQ(kindsBesidesWaits(bareFw), kindsBesidesWaits(loopFw));
-      ASSERT_EQ(bareFw.Texts(), loopFw.Texts());
-      ASSERT_EQ(bare.GameState, loop.GameState);
-      ASSERT_EQ(bare.ParticleList.size(), loop.ParticleList.size());
-    }
-    EXPECT_EQ(frame, kLastFrame + 1);
-    EXPECT_EQ(loop.GameState, STATE_GAMEOVER);
-    EXPECT_GT(loop.MissClicks, 0);
-    EXPECT_EQ(bare.MissClicks, loop.MissClicks);
-    EXPECT_EQ(bare.Points, loop.Points);
-    EXPECT_EQ(bare.TimeLeft, loop.TimeLeft);
-  }
-}
-
 TEST_F(GameTest, EscapeEndsTheLoopWithoutReadingTheCloseRequest) {
   fw.PressKey(KEY_ESCAPE);
   fw.RequestClose();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "frame_timer.h"
 #include "sdl_input.h"
@@ -62,6 +63,25 @@ SubpixelEdge SubpixelEdgeOf(float position) {
   return {pixel, step};
 }
 
+// Fills a 32-bit surface with ordinary stores, in wide ones: memset where every
+// byte of the pixel is the same (black without alpha, as a window's surface
+// has it), else the first row pixel by pixel and the others copied from it.
+void FillSurface(SDL_Surface& surface, Uint32 pixel) {
+  auto* first = static_cast<uint8_t*>(surface.pixels);
+  const size_t rowBytes = size_t(surface.w) * 4;
+  const bool sameBytes = pixel == (pixel & 0xFF) * 0x01010101u;
+  if (sameBytes && size_t(surface.pitch) == rowBytes) {
+    std::memset(first, int(pixel & 0xFF), rowBytes * size_t(surface.h));
+    return;
+  }
+  if (surface.h <= 0) return;
+  if (sameBytes)
+    std::memset(first, int(pixel & 0xFF), rowBytes);
+  else
+    std::fill_n(reinterpret_cast<Uint32*>(first), surface.w, pixel);
+  for (int y = 1; y < surface.h; ++y) std::memcpy(first + size_t(y) * surface.pitch, first, rowBytes);
+}
+
 uint8_t ColorComponent(int value) {
   return uint8_t(std::clamp(value, 0, 255));
 }
@@ -103,61 +123,87 @@ SdlFramework::~SdlFramework() {
 
 void SdlFramework::CloseGraphics() {
   renderer_.reset();
+  screen_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
 }
 
+bool SdlFramework::StartVideo() {
+  if (videoStarted_) return true;
+  // Without a GPU, OpenGL is a software rasteriser too, and a costlier one
+  // than SDL's own: the window's surface stays in memory, drawn directly.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click that activates the window is a click in the game as well.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  return true;
+}
+
 bool SdlFramework::Graphics(int width, int height, int depth, int, int) {
   CloseGraphics();
-  SDL_Renderer* renderer = nullptr;
   if (target_ == SdlTarget::kOffscreen) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) renderer = SDL_CreateSoftwareRenderer(surface_);
+    screen_ = surface_;
+    if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_), SDL_DestroyRenderer);
   } else {
-    if (!videoStarted_) {
-      // Without a GPU, OpenGL is a software rasteriser too, and a costlier one
-      // than SDL's own: the window surface is drawn directly instead.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-      SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-      // A click that activates the window is a click in the game as well.
-      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error_ = SDL_GetError();
-        return false;
-      }
-      videoStarted_ = true;
-    }
+    if (!StartVideo()) return false;
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
       error_ = "no display to open a window on";
       return false;
     }
     const Uint32 flags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
     window_ = SDL_CreateWindow(appTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window_) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (window_) KeepWindowSurface();
   }
-  if (!renderer) {
+  if (!renderer_) {
     error_ = SDL_GetError();
     CloseGraphics();
     return false;
   }
-  renderer_.reset(renderer, SDL_DestroyRenderer);
   if (window_) SDL_StartTextInput();
   ResetDrawingState();
   Cls();
   return true;
 }
 
+// SDL's software renderer made over the window's own surface: the frame is
+// drawn where SDL_UpdateWindowSurface shows it from, and the surface is ours to
+// write, as Cls does. The surface is replaced when the window changes size.
+bool SdlFramework::KeepWindowSurface() {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (screen && screen == screen_ && renderer_) return true;
+  renderer_.reset();
+  screen_ = screen;
+  if (screen) renderer_.reset(SDL_CreateSoftwareRenderer(screen), SDL_DestroyRenderer);
+  if (!renderer_) screen_ = nullptr;
+  return renderer_ != nullptr;
+}
+
+// SDL's clear fills with non-temporal stores, which push the frame out of the
+// cache just before every spark and glyph is blended onto it; ordinary stores
+// leave it there. Surfaces of another depth are left to SDL.
 void SdlFramework::Cls() {
+  if (window_ && !KeepWindowSurface()) return;
   if (!renderer_) return;
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
+  if (screen_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(screen_)) {
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    return;
+  }
+  SDL_RenderFlush(renderer_.get());
+  FillSurface(*screen_, SDL_MapRGBA(screen_->format, 0, 0, 0, 255));
 }
 
 void SdlFramework::Flip(int) {
-  if (renderer_) SDL_RenderPresent(renderer_.get());
+  if (!renderer_) return;
+  SDL_RenderFlush(renderer_.get());
+  if (window_) SDL_UpdateWindowSurface(window_);
 }
 
 void SdlFramework::PrepareDrawColor() {
@@ -207,20 +253,19 @@ void SdlFramework::DrawText(const std::string& text, float x, float y) {
   if (!renderer_ || text.empty()) return;
   const ImageFont& font = CurrentFont();
   const DrawMode mode = DrawModeFor(Blend());
-  const GlyphAtlas atlas = FontAtlas(font, renderer_, mode.alpha);
-  if (!atlas.texture) return;
-  SDL_SetTextureBlendMode(atlas.texture, mode.blend);
-  SDL_SetTextureColorMod(atlas.texture, ColorComponent(ColorRed()), ColorComponent(ColorGreen()),
-                         ColorComponent(ColorBlue()));
+  const Uint8 red = ColorComponent(ColorRed()), green = ColorComponent(ColorGreen()),
+              blue = ColorComponent(ColorBlue());
+  GlyphTextures glyphs(font, renderer_, mode.alpha);
   float pen = x;
   for (unsigned char code : text) {
     const Glyph& glyph = font.glyphs[code];
     if (!glyph.present) continue;
-    const SDL_Rect& place = (*atlas.places)[code];
-    if (place.w > 0) {
-      const SDL_FRect destination{PixelEdge(pen + glyph.left), PixelEdge(y + glyph.top), float(place.w),
-                                  float(place.h)};
-      SDL_RenderCopyF(renderer_.get(), atlas.texture, &place, &destination);
+    if (SDL_Texture* texture = glyphs.Texture(code)) {
+      SDL_SetTextureBlendMode(texture, mode.blend);
+      SDL_SetTextureColorMod(texture, red, green, blue);
+      const SDL_FRect destination{PixelEdge(pen + glyph.left), PixelEdge(y + glyph.top), float(glyph.width),
+                                  float(glyph.height)};
+      SDL_RenderCopyF(renderer_.get(), texture, nullptr, &destination);
     }
     pen += glyph.advance;
   }
@@ -259,6 +304,10 @@ TTimer SdlFramework::CreateTimer(double hertz) {
     error_ = "no timer ticks at " + std::to_string(hertz) + " Hz";
     return nullptr;
   }
+  // SDL's video starts before our first thread: with a second thread alive,
+  // libX11 reads its input method tables through locked stdio, several times
+  // slower. A video system that fails here is reported by Graphics.
+  if (target_ == SdlTarget::kWindow) StartVideo();
   auto timer = std::make_shared<SdlTimer>(nextTimerId++);
   // The clock's thread only queues an event; the ticks are counted on the
   // main thread as the event is handled.
@@ -288,7 +337,14 @@ int SdlFramework::WaitTimer(const TTimer& timer) {
   // handles every waiting event; ticks counted so show in the tick count.
   do {
     SDL_Event event;
+    const int64_t asleep = MonotonicMilliseconds();
     if (!SDL_WaitEvent(&event)) break;
+    // SDL looks at the system's queue just before it hands out an event it had
+    // to wait for; that look counts as this millisecond's, so the queries right
+    // after the wait do not ask the X server again. An event already queued
+    // comes at once and without a look: a wait that ends within the
+    // millisecond it began counts none.
+    if (const int64_t awake = MonotonicMilliseconds(); awake != asleep) lastSystemPump_ = awake;
     HandleEvent(event);
     PumpEvents();
   } while (count->second == sdlTimer->ticksAtLastWait);
@@ -366,4 +422,13 @@ uint32_t SdlFramework::ReadPixel(int x, int y) {
   Uint32 argb = 0;
   if (SDL_RenderReadPixels(renderer_.get(), &pixel, SDL_PIXELFORMAT_ARGB8888, &argb, 4) != 0) return 0;
   return argb & 0xFFFFFF;
+}
+
+std::vector<uint32_t> SdlFramework::ReadScreen() {
+  int width = 0, height = 0;
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) return {};
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+    return {};
+  return pixels;
 }

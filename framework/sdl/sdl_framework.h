@@ -23,7 +23,7 @@ enum class SdlTarget {
 
 class SdlFramework : public Framework {
  public:
-  // Starts SDL's event queue; the video system waits for Graphics.
+  // Starts SDL's event queue; the video system waits for CreateTimer or Graphics.
   explicit SdlFramework(SdlTarget target = SdlTarget::kWindow);
   ~SdlFramework() override;
 
@@ -39,6 +39,8 @@ class SdlFramework : public Framework {
 
   // A back-buffer pixel as 0xRRGGBB; 0 outside the buffer or before Graphics.
   uint32_t ReadPixel(int x, int y);
+  // Every back-buffer pixel as 0xAARRGGBB, row by row; none before Graphics.
+  std::vector<uint32_t> ReadScreen();
   // Why the last Graphics or CreateTimer failed, in SDL's words.
   std::string FailureReason() const override { return error_; }
 
@@ -47,6 +49,10 @@ class SdlFramework : public Framework {
 
  private:
   void HandleEvent(const SDL_Event& event);
+  // Starts SDL's video system once; false, with the reason kept, when it cannot.
+  bool StartVideo();
+  // Draws into the window's surface, made anew when the window replaced it.
+  bool KeepWindowSurface();
   void CloseGraphics();
   // Sets the renderer's blend mode and colour for a primitive.
   void PrepareDrawColor();
@@ -54,7 +60,8 @@ class SdlFramework : public Framework {
   const SdlTarget target_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the offscreen target's own surface
+  SDL_Surface* screen_ = nullptr;   // what the renderer draws into: that surface or the window's
   // Shared so that textures made for it can tell whether it still exists.
   std::shared_ptr<SDL_Renderer> renderer_;
   std::map<int, int64_t> tickCounts_;  // by timer id, counted as tick events are handled

@@ -11,7 +11,6 @@ namespace {
 struct TextureSet {
   std::weak_ptr<SDL_Renderer> owner;
   std::array<SDL_Texture*, 2> textures{};
-  std::array<SDL_Rect, 256> glyphPlaces{};           // font atlases only
   std::unordered_map<size_t, SDL_Texture*> shifted;  // images only: by frame, alpha form and step
 
   TextureSet() = default;
@@ -30,16 +29,33 @@ struct TextureSet {
   }
 };
 
+// A font's glyph textures, by alpha form and code.
+struct GlyphSet {
+  std::weak_ptr<SDL_Renderer> owner;
+  std::array<std::array<SDL_Texture*, 256>, 2> textures{};
+
+  GlyphSet() = default;
+  GlyphSet(const GlyphSet&) = delete;
+  GlyphSet& operator=(const GlyphSet&) = delete;
+  ~GlyphSet() {
+    if (owner.expired()) return;
+    for (const auto& form : textures)
+      for (SDL_Texture* texture : form)
+        if (texture) SDL_DestroyTexture(texture);
+  }
+};
+
 // What a picture's copies between pixels may take. The sparks' picture needs
 // at most 255 of about 1 KB each in each alpha form.
 constexpr size_t kShiftedBytesPerImage = size_t(4) << 20;
 
 // The slot's set for this renderer; a set made for another renderer (a window
 // opened again, another backend) is replaced.
-TextureSet& SetFor(std::shared_ptr<void>& slot, const std::shared_ptr<SDL_Renderer>& renderer) {
-  auto* set = static_cast<TextureSet*>(slot.get());
+template <typename Set>
+Set& SetFor(std::shared_ptr<void>& slot, const std::shared_ptr<SDL_Renderer>& renderer) {
+  auto* set = static_cast<Set*>(slot.get());
   if (!set || set->owner.lock() != renderer) {
-    auto fresh = std::make_shared<TextureSet>();
+    auto fresh = std::make_shared<Set>();
     fresh->owner = renderer;
     set = fresh.get();
     slot = std::move(fresh);
@@ -47,10 +63,15 @@ TextureSet& SetFor(std::shared_ptr<void>& slot, const std::shared_ptr<SDL_Render
   return *set;
 }
 
+uint8_t AlphaIn(AlphaForm form, uint8_t alpha) {
+  if (form == AlphaForm::kMasked) return alpha >= 128 ? 255 : 0;
+  return alpha;
+}
+
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, std::vector<uint8_t> rgba, int width, int height, AlphaForm form,
                          bool filtered) {
   if (form == AlphaForm::kMasked)
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = rgba[i] >= 128 ? 255 : 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = AlphaIn(form, rgba[i]);
   // ARGB8888 is what the software renderer's surfaces use, so blits need no
   // format conversion per pixel.
   std::vector<uint8_t> argb(rgba.size());
@@ -102,45 +123,6 @@ std::vector<uint8_t> ShiftFrame(const uint8_t* rgba, int width, int height, int 
   return out;
 }
 
-// Packs the glyph bitmaps row by row into a picture at most kAtlasWidth wide,
-// one pixel apart so that filtering never reads a neighbour.
-std::vector<uint8_t> PackGlyphs(const ImageFont& font, std::array<SDL_Rect, 256>& places, int& width, int& height) {
-  constexpr int kAtlasWidth = 1024;
-  int x = 0, y = 0, rowHeight = 0;
-  width = 1;
-  for (size_t code = 0; code < font.glyphs.size(); ++code) {
-    const Glyph& glyph = font.glyphs[code];
-    places[code] = SDL_Rect{0, 0, 0, 0};
-    if (!glyph.present || glyph.width <= 0 || glyph.height <= 0 ||
-        glyph.coverage.size() < size_t(glyph.width) * glyph.height)
-      continue;
-    if (x > 0 && x + glyph.width > kAtlasWidth) {
-      x = 0;
-      y += rowHeight + 1;
-      rowHeight = 0;
-    }
-    places[code] = SDL_Rect{x, y, glyph.width, glyph.height};
-    x += glyph.width + 1;
-    rowHeight = std::max(rowHeight, glyph.height);
-    width = std::max(width, x);
-  }
-  height = std::max(1, y + rowHeight);
-  std::vector<uint8_t> rgba(size_t(width) * height * 4, 0);
-  for (size_t code = 0; code < font.glyphs.size(); ++code) {
-    const Glyph& glyph = font.glyphs[code];
-    const SDL_Rect& place = places[code];
-    if (place.w == 0) continue;
-    for (int row = 0; row < place.h; ++row) {
-      for (int column = 0; column < place.w; ++column) {
-        uint8_t* pixel = &rgba[(size_t(place.y + row) * width + place.x + column) * 4];
-        pixel[0] = pixel[1] = pixel[2] = 255;
-        pixel[3] = glyph.coverage[size_t(row) * glyph.width + column];
-      }
-    }
-  }
-  return rgba;
-}
-
 }  // namespace
 
 SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form) {
@@ -148,7 +130,7 @@ SDL_Texture* ImageTexture(const Image& image, const std::shared_ptr<SDL_Renderer
   if (image.width <= 0 || image.height <= 0 || image.frameCount <= 0 ||
       image.rgba.size() < size_t(image.width) * height * 4)
     return nullptr;
-  TextureSet& set = SetFor(image.texture, renderer);
+  TextureSet& set = SetFor<TextureSet>(image.texture, renderer);
   SDL_Texture*& texture = set.textures[size_t(form)];
   if (!texture) texture = MakeTexture(renderer.get(), image.rgba, image.width, height, form, image.filtered);
   return texture;
@@ -179,7 +161,7 @@ SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int s
       image.rgba.size() < size_t(image.width) * image.height * image.frameCount * 4 || stepX < 0 ||
       stepX >= kSubpixelSteps || stepY < 0 || stepY >= kSubpixelSteps)
     return nullptr;
-  TextureSet& set = SetFor(image.texture, renderer);
+  TextureSet& set = SetFor<TextureSet>(image.texture, renderer);
   const size_t place = ((size_t(frame) * 2 + size_t(form)) * kSubpixelSteps + stepY) * kSubpixelSteps + stepX;
   if (const auto made = set.shifted.find(place); made != set.shifted.end()) return made->second;
   const int width = image.width + (stepX > 0), height = image.height + (stepY > 0);
@@ -189,13 +171,24 @@ SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int s
   return texture;
 }
 
-GlyphAtlas FontAtlas(const ImageFont& font, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form) {
-  TextureSet& set = SetFor(font.texture, renderer);
-  SDL_Texture*& texture = set.textures[size_t(form)];
-  if (!texture) {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba = PackGlyphs(font, set.glyphPlaces, width, height);
-    texture = MakeTexture(renderer.get(), std::move(rgba), width, height, form, font.smooth);
-  }
-  return GlyphAtlas{texture, &set.glyphPlaces};
+GlyphTextures::GlyphTextures(const ImageFont& font, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form)
+    : font_(font),
+      renderer_(renderer.get()),
+      form_(form),
+      textures_(SetFor<GlyphSet>(font.texture, renderer).textures[size_t(form)]) {}
+
+SDL_Texture* GlyphTextures::Texture(unsigned char code) {
+  SDL_Texture*& texture = textures_[code];
+  if (texture) return texture;
+  const Glyph& glyph = font_.glyphs[code];
+  const size_t pixels = size_t(std::max(glyph.width, 0)) * size_t(std::max(glyph.height, 0));
+  if (pixels == 0 || glyph.coverage.size() < pixels) return nullptr;
+  // Made straight in the renderer's ARGB8888, white with the coverage as alpha.
+  std::vector<uint32_t> argb(pixels);
+  for (size_t i = 0; i < pixels; ++i) argb[i] = uint32_t(AlphaIn(form_, glyph.coverage[i])) << 24 | 0xFFFFFFu;
+  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, glyph.width, glyph.height);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, argb.data(), glyph.width * 4);
+  SDL_SetTextureScaleMode(texture, font_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return texture;
 }

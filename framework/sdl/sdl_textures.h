@@ -39,9 +39,18 @@ SDL_Texture* ShiftedFrameTexture(const Image& image, int frame, int stepX, int s
 // How many such copies the image holds now.
 size_t ShiftedCopyCount(const Image& image);
 
-// A font's glyphs packed into one white texture whose alpha is the coverage.
-struct GlyphAtlas {
-  SDL_Texture* texture = nullptr;
-  const std::array<SDL_Rect, 256>* places = nullptr;  // each glyph's rectangle in the texture
+// A font's glyphs as textures for one renderer: each glyph a white texture whose
+// alpha is its coverage, made at its first draw and kept with the font, so a
+// font costs only the glyphs that are drawn.
+class GlyphTextures {
+ public:
+  GlyphTextures(const ImageFont& font, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
+  // Null for a glyph without pixels, or when its texture cannot be made.
+  SDL_Texture* Texture(unsigned char code);
+
+ private:
+  const ImageFont& font_;
+  SDL_Renderer* renderer_;
+  const AlphaForm form_;
+  std::array<SDL_Texture*, 256>& textures_;
 };
-GlyphAtlas FontAtlas(const ImageFont& font, const std::shared_ptr<SDL_Renderer>& renderer, AlphaForm form);
