@@ -53,8 +53,9 @@ void Game::DrawCountdown() {
 }
 
 void Game::EndCountdown() {
-  // Named, so the clock is read before the delay is drawn. Rand takes its
-  // bounds in either order: the first arrow is due 1 to 3000 ms from now.
+  // The clock is read into a name first, so it is read before Rand draws the
+  // delay. Rand takes its bounds in either order: the first arrow is due 1 to
+  // 3000 ms from now.
   const int32_t now = fw.Millisecs();
   NextArrowTime = ClockAdd(now, fw.Rand(3000, 1));
   PlayStarted = 1;

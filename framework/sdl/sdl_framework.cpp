@@ -63,22 +63,19 @@ SubpixelEdge SubpixelEdgeOf(float position) {
   return {pixel, step};
 }
 
-// Fills a 32-bit surface with ordinary stores, in wide ones: memset where every
-// byte of the pixel is the same (black without alpha, as a window's surface
-// has it), else the first row pixel by pixel and the others copied from it.
+// Fills a 32-bit surface with ordinary stores, in wide ones: one memset where
+// every byte of the pixel is the same and the rows are packed (black without
+// alpha, as a window's surface has it), else the first row pixel by pixel and
+// the others copied from it.
 void FillSurface(SDL_Surface& surface, Uint32 pixel) {
+  if (surface.h <= 0) return;
   auto* first = static_cast<uint8_t*>(surface.pixels);
   const size_t rowBytes = size_t(surface.w) * 4;
-  const bool sameBytes = pixel == (pixel & 0xFF) * 0x01010101u;
-  if (sameBytes && size_t(surface.pitch) == rowBytes) {
+  if (pixel == (pixel & 0xFF) * 0x01010101u && size_t(surface.pitch) == rowBytes) {
     std::memset(first, int(pixel & 0xFF), rowBytes * size_t(surface.h));
     return;
   }
-  if (surface.h <= 0) return;
-  if (sameBytes)
-    std::memset(first, int(pixel & 0xFF), rowBytes);
-  else
-    std::fill_n(reinterpret_cast<Uint32*>(first), surface.w, pixel);
+  std::fill_n(reinterpret_cast<Uint32*>(first), surface.w, pixel);
   for (int y = 1; y < surface.h; ++y) std::memcpy(first + size_t(y) * surface.pitch, first, rowBytes);
 }
 
