@@ -2,11 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +13,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "file_looks.h"
 #include "portable_path.h"
 #include "regular_file.h"
+#include "save_method.h"
+#include "stream_faults.h"
 
 class Stream {
  public:
@@ -31,48 +32,59 @@ class Stream {
     if (file) std::fclose(file);
     if (target >= 0) close(target);
     if (temporary >= 0) close(temporary);
-    if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
+    if (!temporaryName.empty()) unlinkat(folder, temporaryName.c_str(), 0);
+    if (folder >= 0) close(folder);
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
   bool writing;
-  std::string path;           // the file itself: for writing, with links followed
+  std::string path;           // as the game gave it, "\" turned into "/"
   std::FILE* file = nullptr;  // reading
-  // Writing: the file itself, open, when it was there; the temporary file
-  // when the save replaces it by a rename. The bytes wait in memory until
-  // CloseStream, so a stream let go or a failed write leaves the file whole.
+  // Writing: the file the open reached, and the folder that holds it under
+  // `name`; the temporary file beside it when the save replaces the file by a
+  // rename. The bytes wait in memory until CloseStream, so a stream let go or
+  // a failed write leaves the file whole.
   int target = -1;
+  int folder = -1;
+  std::string folderPath;
+  std::string name;
   int temporary = -1;
-  std::string temporaryPath;
+  std::string temporaryName;
   std::string pending;
   bool readShort = false;
   int writeError = 0;  // the first failed write, as an errno value
   bool closed = false;
   bool closeResult = false;
-  std::string leftover;  // a temporary file that could not be removed
-  int leftoverError = 0;
+  std::vector<StreamLeftover> leftovers;
 };
 
 namespace {
 
-// As many links as the system's own open follows before it gives ELOOP.
-constexpr int kMaxLinks = 40;
+// errno-style code: the name came to stand for another file during the save.
+constexpr int kNameReplaced = -2;
+
+// The temporary file's name: the file's name, this mark and the saver's
+// process id. No other program makes such names, so the clean-up removes
+// nothing but leftovers of this game's saves.
+constexpr const char* kTemporaryMark = ".vorbel67-save-";
+// The form earlier versions used beside "Highscore.dat"; still cleaned up there.
+constexpr const char* kOldTemporaryMark = ".tmp-";
 
 thread_local int lastError = 0;
-std::array<int, 5> pendingFaults{};
+
+std::mutex faultsMutex;
+std::array<int, size_t(StreamFault::kCount)> pendingFaults{};
+std::function<void()> saveInPlacePause;
+
+// Temporary files of this process that stayed (a folder that turned
+// append-only during a save): tried again, and named, at every save.
+std::mutex unremovedMutex;
+std::vector<std::string> unremoved;
 
 // Short reads have no errno; 0 stands for the end of the file.
 void SetLastError(int error) {
   lastError = error;
-}
-
-bool TakeFault(StreamFault fault, int* error) {
-  int& pending = pendingFaults[size_t(fault)];
-  if (pending == 0) return false;
-  *error = pending;
-  pending = 0;
-  return true;
 }
 
 std::string NameOf(const std::string& path) {
@@ -80,197 +92,257 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a plain open for writing would reach: symbolic links at the end of
-// the path are followed, each relative one from its own folder. The end of the
-// chain need not exist; a dangling link names the file to create.
-bool FollowLinks(const std::string& path, std::string* target, int* error) {
-  std::string current = path;
-  for (int links = 0;; ++links) {
-    struct stat info;
-    if (lstat(current.c_str(), &info) != 0) {
-      if (errno != ENOENT) {
-        *error = errno;
-        return false;
-      }
-      *target = current;
-      return true;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      *target = current;
-      return true;
-    }
-    if (links == kMaxLinks) {
-      *error = ELOOP;
-      return false;
-    }
-    char link[PATH_MAX];
-    const ssize_t length = readlink(current.c_str(), link, sizeof link);
-    if (length < 0 || size_t(length) >= sizeof link) {
-      *error = length < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
-    const std::string next(link, size_t(length));
-    current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
-  }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Root passes every permission check, so a file without its owner's write
-// bit counts as one the user made read-only.
-int ReadOnlyRefusal(const struct stat& info) {
-  return info.st_mode & S_IWUSR ? 0 : EACCES;
-}
-
-// Whether the target may still be replaced at the end of a save: the user may
-// have locked the file, or put something else in its place, meanwhile. What
-// is not a regular file (a FIFO, a device, a socket) is never replaced.
-int ReplaceRefusal(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-  if (const int refusal = RegularFileRefusal(info); refusal != 0) return refusal;
-  if (const int refusal = ReadOnlyRefusal(info); refusal != 0) return refusal;
-  return access(path.c_str(), W_OK) != 0 ? errno : 0;
-}
-
-// Errors of the folder rather than of the file: the file itself may still be
-// written where the folder takes no new file or no rename (a bind-mounted
-// file, another user's file in a sticky folder, an append-only folder).
-bool FolderRefuses(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
-}
-
-// "<name>.tmp-<pid>": the process id, or 0 when the name is not of that form.
-pid_t TemporaryFileOwner(const std::string& name, const std::string& prefix) {
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+// "<name><mark><pid>": the process id, or 0 when the entry is not of that form.
+pid_t TemporaryFileOwner(const std::string& entry, const std::string& prefix) {
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
   long long pid = 0;
-  for (size_t i = prefix.size(); i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9' || pid > INT_MAX / 10) return 0;
-    pid = pid * 10 + (name[i] - '0');
+  for (size_t i = prefix.size(); i < entry.size(); ++i) {
+    if (entry[i] < '0' || entry[i] > '9' || pid > INT_MAX / 10) return 0;
+    pid = pid * 10 + (entry[i] - '0');
   }
   return pid <= INT_MAX ? pid_t(pid) : 0;
 }
 
-// A save killed between creating its temporary file and the rename leaves that
-// file behind, and nothing else would ever remove it. One of a live process is
-// a save in progress and is left alone.
-void RemoveStaleTemporaryFiles(const std::string& target) {
-  DIR* folder = opendir(FolderOf(target).c_str());
-  if (!folder) return;
-  const std::string prefix = NameOf(target) + ".tmp-";
-  while (const dirent* entry = readdir(folder)) {
-    const pid_t owner = TemporaryFileOwner(entry->d_name, prefix);
+// Only a file the saver made: a regular file of the saver's, with no other name.
+bool SaversOwnFile(int folder, const char* entry) {
+  struct stat info;
+  return fstatat(folder, entry, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+         info.st_nlink == 1;
+}
+
+void NoteLeftover(Stream& stream, const std::string& path, int error) {
+  const auto named = [&path](const StreamLeftover& leftover) { return leftover.path == path; };
+  if (std::none_of(stream.leftovers.begin(), stream.leftovers.end(), named))
+    stream.leftovers.push_back({path, RegularFileError(error)});
+}
+
+// A save killed between creating its temporary file and the rename leaves
+// that file behind, and nothing else would ever remove it. One of a live
+// process is a save in progress and is left alone.
+void RemoveStaleTemporaryFiles(Stream& stream, const std::string& givenName) {
+  const int listing = openat(stream.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder the player may enter but not list hides them.
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (!entries) {
+    close(listing);
+    return;
+  }
+  const std::string prefix = stream.name + kTemporaryMark;
+  // The earlier form only beside the game's own name: "report.tmp-1" beside
+  // a file that "Highscore.dat" links to is the player's, not the game's.
+  const std::string oldPrefix = stream.name == givenName ? givenName + kOldTemporaryMark : prefix;
+  while (const dirent* entry = readdir(entries)) {
+    pid_t owner = TemporaryFileOwner(entry->d_name, prefix);
+    if (owner == 0) owner = TemporaryFileOwner(entry->d_name, oldPrefix);
     if (owner <= 0 || owner == getpid()) continue;
     if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-    struct stat info;
-    if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      unlinkat(dirfd(folder), entry->d_name, 0);
+    if (!SaversOwnFile(stream.folder, entry->d_name)) continue;
+    if (unlinkat(stream.folder, entry->d_name, 0) != 0 && errno != ENOENT)
+      NoteLeftover(stream, stream.folderPath + "/" + entry->d_name, errno);
   }
-  closedir(folder);
+  closedir(entries);
 }
 
-// An append-only folder takes a new file but lets no name go, so a temporary
-// file made there could neither be renamed nor removed.
-bool FolderKeepsItsNames(const std::string& path) {
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  int flags = 0;
-  const bool appendOnly = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
-  close(folder);
-  return appendOnly;
-}
-
-// What can be told before a temporary file is made: a file with a second
-// name would keep the old table under it, and only root may give a new file
-// to another user.
-bool RenameKeepsTheFile(const struct stat& old) {
-  return old.st_nlink == 1 && (geteuid() == 0 || geteuid() == old.st_uid);
-}
-
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-// Calls fill with a buffer of the given size until the buffer is large
-// enough; the bytes it gave, or false with errno set.
-bool ReadSized(const std::function<ssize_t(char*, size_t)>& fill, std::string* bytes) {
-  for (;;) {
-    const ssize_t size = fill(nullptr, 0);
-    if (size < 0) return false;
-    bytes->resize(size_t(size));
-    const ssize_t got = fill(bytes->data(), bytes->size());
-    if (got >= 0) {
-      bytes->resize(size_t(got));
-      return true;
-    }
-    // The list grew between the two calls.
-    if (errno != ERANGE) return false;
+// This process's own leftovers, wherever they are.
+void RemoveUnremovedTemporaryFiles(Stream& stream) {
+  const std::lock_guard lock(unremovedMutex);
+  std::vector<std::string> staying;
+  for (const std::string& path : unremoved) {
+    if (!SaversOwnFile(AT_FDCWD, path.c_str())) continue;
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) continue;
+    NoteLeftover(stream, path, errno);
+    staying.push_back(path);
   }
+  unremoved = std::move(staying);
 }
 
-// Every extended attribute of the file, the ACL ones (system.posix_acl_*)
-// included, sorted by name; false when they cannot all be read. A file
-// system without attributes gives none.
-bool ReadAttributes(int descriptor, Attributes* attributes) {
-  attributes->clear();
-  std::string names;
-  if (!ReadSized([&](char* list, size_t size) { return flistxattr(descriptor, list, size); }, &names))
-    return errno == ENOTSUP;
-  for (size_t at = 0; at < names.size();) {
-    const std::string name = names.c_str() + at;
-    at += name.size() + 1;
-    std::string value;
-    if (!ReadSized([&](char* bytes, size_t size) { return fgetxattr(descriptor, name.c_str(), bytes, size); }, &value))
-      return false;
-    attributes->emplace_back(name, std::move(value));
-  }
-  std::sort(attributes->begin(), attributes->end());
-  return true;
-}
-
-// The new file takes the old one's place only when it looks the same to
-// every user: owner, group, permissions and every extended attribute (an ACL
-// among them). False when the temporary file cannot be given all of them.
-bool GiveLooksOfTheOldFile(int temporary, int old, const struct stat& oldInfo) {
-  Attributes wanted;
-  Attributes given;
-  if (fchown(temporary, oldInfo.st_uid, oldInfo.st_gid) != 0 || !ReadAttributes(old, &wanted) ||
-      !ReadAttributes(temporary, &given))
-    return false;
-  // A new file may have come with attributes of its own (an ACL from the
-  // folder's default ACL).
-  for (const auto& [name, value] : given) {
-    const auto kept = [&name = name](const auto& attribute) { return attribute.first == name; };
-    if (std::none_of(wanted.begin(), wanted.end(), kept) && fremovexattr(temporary, name.c_str()) != 0) return false;
-  }
-  for (const auto& [name, value] : wanted)
-    if (fsetxattr(temporary, name.c_str(), value.data(), value.size(), 0) != 0) return false;
-  // After the owner: a change of owner clears the set-id bits.
-  if (fchmod(temporary, oldInfo.st_mode & 07777) != 0) return false;
-  // The system may quietly leave out what this user may not set.
-  struct stat info;
-  return fstat(temporary, &info) == 0 && info.st_uid == oldInfo.st_uid && info.st_gid == oldInfo.st_gid &&
-         (info.st_mode & 07777) == (oldInfo.st_mode & 07777) && ReadAttributes(temporary, &given) && given == wanted;
-}
-
-// Closes and removes the temporary file, if any; one that stays is noted on
-// the stream, to be named.
+// Closes and removes the temporary file, if any; one that stays is named.
 void DropTemporaryFile(Stream& stream) {
   if (stream.temporary >= 0) close(stream.temporary);
   stream.temporary = -1;
-  if (stream.temporaryPath.empty()) return;
+  if (stream.temporaryName.empty()) return;
   int error = 0;
-  if (!TakeFault(StreamFault::kRemove, &error) && unlink(stream.temporaryPath.c_str()) != 0 && errno != ENOENT)
+  if (!TakeStreamFault(StreamFault::kRemove, &error) && unlinkat(stream.folder, stream.temporaryName.c_str(), 0) != 0 &&
+      errno != ENOENT)
     error = errno;
   if (error != 0) {
-    stream.leftover = stream.temporaryPath;
-    stream.leftoverError = error;
+    const std::string path = stream.folderPath + "/" + stream.temporaryName;
+    NoteLeftover(stream, path, error);
+    const std::lock_guard lock(unremovedMutex);
+    unremoved.push_back(path);
   }
-  stream.temporaryPath.clear();
+  stream.temporaryName.clear();
+}
+
+// The folder that holds the opened file, and the file's name there, as the
+// system tells them; false when they cannot be told or no longer hold the
+// file (it was moved or removed meanwhile).
+bool FindFolder(Stream& stream, const struct stat& file) {
+  char link[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(stream.target);
+  const ssize_t length = readlink(self.c_str(), link, sizeof link);
+  if (length <= 0 || size_t(length) >= sizeof link || link[0] != '/') return false;
+  const std::string path(link, size_t(length));
+  const size_t slash = path.find_last_of('/');
+  stream.folderPath = slash == 0 ? "/" : path.substr(0, slash);
+  stream.name = path.substr(slash + 1);
+  // A path handle: entering the folder is enough, the player need not read it.
+  stream.folder = open(stream.folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat named;
+  return stream.folder >= 0 && fstatat(stream.folder, stream.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(named, file);
+}
+
+// Read through a path handle: an append-only folder that the player may write
+// and enter but not list is still told apart.
+bool AppendOnly(int folder) {
+  struct statx info;
+  return statx(folder, "", AT_EMPTY_PATH, 0, &info) == 0 && (info.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+         (info.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
+bool SaverInGroup(gid_t group) {
+  if (getegid() == group) return true;
+  std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+  const int count = getgroups(int(groups.size()), groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// The temporary file beside the file, with every look of the file; false
+// and a refusal in *error when the save cannot go on, true with no temporary
+// file when it must write in place.
+bool MakeTemporaryFile(Stream& stream, int* error) {
+  stream.temporaryName = stream.name + kTemporaryMark + std::to_string(getpid());
+  // A leftover of an earlier run with the same process id.
+  if (SaversOwnFile(stream.folder, stream.temporaryName.c_str()))
+    unlinkat(stream.folder, stream.temporaryName.c_str(), 0);
+  if (!TakeStreamFault(StreamFault::kOpenForWriting, error)) {
+    stream.temporary =
+        openat(stream.folder, stream.temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (stream.temporary < 0) *error = errno;
+  }
+  if (stream.temporary < 0) {
+    stream.temporaryName.clear();
+    if (!FolderRefuses(*error)) return false;
+    *error = 0;
+    return true;
+  }
+  if (!GiveLooks(stream.temporary, stream.target)) DropTemporaryFile(stream);
+  return true;
+}
+
+// All the bytes from the start of the file, then, in place, the cut to their
+// length, then the flush to disk; errno value or 0.
+int WriteAndSync(int descriptor, const std::string& bytes, bool inPlace) {
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < bytes.size();) {
+    const ssize_t count = pwrite(descriptor, bytes.data() + done, bytes.size() - done, off_t(done));
+    if (count > 0)
+      done += size_t(count);
+    else if (count < 0 && errno != EINTR)
+      error = errno;
+  }
+  if (error == 0 && inPlace) {
+    RunSaveInPlacePause();
+    if (!TakeStreamFault(StreamFault::kCut, &error) && ftruncate(descriptor, off_t(bytes.size())) != 0) error = errno;
+  }
+  if (error == 0 && !TakeStreamFault(StreamFault::kSync, &error) && fsync(descriptor) != 0) error = errno;
+  return error;
 }
 
 // The rename itself must survive a power cut, not only the file's bytes.
-void SyncFolder(const std::string& path) {
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const Stream& stream) {
+  const int folder = openat(stream.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   fsync(folder);
   close(folder);
+}
+
+enum class Replaced { kDone, kInPlace, kNameTaken };
+
+// Swaps the temporary file and the name in one step, so that whatever stands
+// at the name when it happens is seen: the opened file is let go, anything
+// else (a FIFO or a link put there meanwhile) is given its name back. Where
+// the file system cannot swap, the name is checked right before a rename.
+int RenameOverTheFile(Stream& stream, const struct stat& file, Replaced* replaced) {
+  const char* temporary = stream.temporaryName.c_str();
+  const char* name = stream.name.c_str();
+  int error = 0;
+  if (!TakeStreamFault(StreamFault::kRename, &error) &&
+      renameat2(stream.folder, temporary, stream.folder, name, RENAME_EXCHANGE) != 0)
+    error = errno;
+  struct stat swapped;
+  if (error == 0) {
+    if (fstatat(stream.folder, temporary, &swapped, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(swapped, file)) {
+      // The old file now has the temporary name.
+      *replaced = Replaced::kDone;
+      return 0;
+    }
+    if (renameat2(stream.folder, temporary, stream.folder, name, RENAME_EXCHANGE) != 0) {
+      // What stood at the name now has the temporary name: it is not removed.
+      error = errno;
+      NoteLeftover(stream, stream.folderPath + "/" + stream.temporaryName, error);
+      stream.temporaryName.clear();
+      return error;
+    }
+    *replaced = Replaced::kNameTaken;
+    return 0;
+  }
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+    struct stat named;
+    if (fstatat(stream.folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, file)) {
+      *replaced = Replaced::kNameTaken;
+      return 0;
+    }
+    if (renameat(stream.folder, temporary, stream.folder, name) != 0) {
+      error = errno;
+    } else {
+      stream.temporaryName.clear();
+      *replaced = Replaced::kDone;
+      return 0;
+    }
+  }
+  // The name is gone: nothing is put in its place.
+  if (error == ENOENT) {
+    *replaced = Replaced::kNameTaken;
+    return 0;
+  }
+  if (!FolderRefuses(error)) return error;
+  *replaced = Replaced::kInPlace;
+  return 0;
+}
+
+// The temporary file takes the bytes and then the file's place.
+int ReplaceByRename(Stream& stream, Replaced* replaced) {
+  int error = WriteAndSync(stream.temporary, stream.pending, false);
+  struct stat file;
+  if (error == 0 && fstat(stream.target, &file) != 0) error = errno;
+  // The player may have made the file read-only meanwhile.
+  if (error == 0 && (file.st_mode & S_IWUSR) == 0) error = EACCES;
+  if (error == 0) error = RenameOverTheFile(stream, file, replaced);
+  if (error == 0 && *replaced == Replaced::kDone) SyncFolder(stream);
+  return error;
+}
+
+// The new bytes go over the old ones from the start and only then is the file
+// cut to their length: a save cut short between the two leaves the new records
+// followed by old bytes, which a reader ignores, rather than an empty file.
+// The lock keeps two saves from cutting each other's table.
+int WriteInPlace(Stream& stream) {
+  struct stat file;
+  if (fstat(stream.target, &file) != 0) return errno;
+  if ((file.st_mode & S_IWUSR) == 0) return EACCES;
+  while (flock(stream.target, LOCK_EX) != 0)
+    // A file system without locks still takes the write.
+    if (errno != EINTR) break;
+  const int error = WriteAndSync(stream.target, stream.pending, true);
+  flock(stream.target, LOCK_UN);
+  return error;
 }
 
 bool Writable(const TStream& stream) {
@@ -283,7 +355,7 @@ bool Writable(const TStream& stream) {
 bool Put(Stream& stream, const void* bytes, size_t count) {
   if (stream.writeError == 0) {
     int error = 0;
-    if (TakeFault(StreamFault::kWrite, &error))
+    if (TakeStreamFault(StreamFault::kWrite, &error))
       stream.writeError = error;
     else
       stream.pending.append(static_cast<const char*>(bytes), count);
@@ -291,53 +363,6 @@ bool Put(Stream& stream, const void* bytes, size_t count) {
   if (stream.writeError == 0) return true;
   SetLastError(stream.writeError);
   return false;
-}
-
-// All the bytes from the start of the file, then flushed to disk; errno value or 0.
-int WriteAndSync(int descriptor, const std::string& bytes, bool cutToLength) {
-  int error = 0;
-  for (size_t done = 0; error == 0 && done < bytes.size();) {
-    const ssize_t count = pwrite(descriptor, bytes.data() + done, bytes.size() - done, off_t(done));
-    if (count > 0)
-      done += size_t(count);
-    else if (count < 0 && errno != EINTR)
-      error = errno;
-  }
-  if (error == 0 && cutToLength && ftruncate(descriptor, off_t(bytes.size())) != 0) error = errno;
-  if (error == 0 && !TakeFault(StreamFault::kSync, &error) && fsync(descriptor) != 0) error = errno;
-  return error;
-}
-
-// The temporary file takes the bytes and then the target's place. *renameRefused
-// tells a rename the folder refused from any other failure.
-int ReplaceByRename(Stream& stream, bool* renameRefused) {
-  int error = WriteAndSync(stream.temporary, stream.pending, false);
-  if (close(stream.temporary) != 0 && error == 0) error = errno;
-  stream.temporary = -1;
-  if (error == 0) error = ReplaceRefusal(stream.path);
-  if (error != 0) return error;
-  if (TakeFault(StreamFault::kRename, &error) || rename(stream.temporaryPath.c_str(), stream.path.c_str()) != 0) {
-    if (error == 0) error = errno;
-    *renameRefused = FolderRefuses(error);
-    return error;
-  }
-  stream.temporaryPath.clear();
-  SyncFolder(stream.path);
-  return 0;
-}
-
-// The new bytes go over the old ones from the start and only then is the file
-// cut to their length: a save cut short between the two leaves the new records
-// followed by old bytes, which a reader ignores, rather than an empty file.
-int WriteInPlace(Stream& stream) {
-  if (stream.target < 0) {
-    // Nothing stood at the path: the file is made, as a plain write makes it.
-    stream.target = open(stream.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (stream.target < 0) return errno;
-  } else if (const int refusal = ReplaceRefusal(stream.path); refusal != 0) {
-    return refusal;
-  }
-  return WriteAndSync(stream.target, stream.pending, true);
 }
 
 }  // namespace
@@ -362,45 +387,50 @@ TStream ReadStream(const std::string& path) {
 }
 
 TStream WriteStream(const std::string& path) {
-  std::string target;
-  int error = 0;
-  if (!FollowLinks(PortablePath(path), &target, &error)) {
-    SetLastError(error);
+  const TStream stream = std::make_shared<Stream>(true, PortablePath(path));
+  SaveFacts facts;
+  struct stat file {};
+  // Opening some devices acts on them (a tape rewinds), so what is plainly
+  // not a file is refused before the open; the look after it is the one
+  // that counts.
+  if (stat(stream->path.c_str(), &file) == 0)
+    facts.typeRefusal = RegularFileRefusal(file);
+  else if (errno != ENOENT)
+    facts.openError = errno;
+  // One open of the path as a plain write makes it: the system follows the
+  // links with its own protections, and its refusal is the save's.
+  if (facts.openError == 0 && facts.typeRefusal == 0) {
+    stream->target = open(stream->path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (stream->target < 0 || fstat(stream->target, &file) != 0)
+      facts.openError = errno;
+    else
+      facts.typeRefusal = RegularFileRefusal(file);
+  }
+  if (facts.openError == 0 && facts.typeRefusal == 0) {
+    const int flags = fcntl(stream->target, F_GETFL);
+    if (flags < 0 || fcntl(stream->target, F_SETFL, flags & ~O_NONBLOCK) != 0) facts.openError = errno;
+    facts.ownerMayWrite = (file.st_mode & S_IWUSR) != 0;
+    facts.links = file.st_nlink;
+    facts.saverIsRoot = geteuid() == 0;
+    facts.saverOwnsFile = geteuid() == file.st_uid;
+    facts.saverInFileGroup = SaverInGroup(file.st_gid);
+    facts.folderFound = FindFolder(*stream, file);
+    facts.folderAppendOnly = facts.folderFound && AppendOnly(stream->folder);
+  }
+  const SaveDecision decision = ChooseSaveMethod(facts);
+  if (decision.method == SaveMethod::kRefuse) {
+    SetLastError(decision.refusal);
     return nullptr;
   }
-  const TStream stream = std::make_shared<Stream>(true, target);
-  // The file is opened for writing as a plain save would open it, so a
-  // refusal names the step that failed (a read-only file system, a
-  // permission) and what is not a regular file is refused untouched.
-  struct stat old {};
-  stream->target = OpenRegularFile(target, &error, O_WRONLY);
-  if (stream->target >= 0 && fstat(stream->target, &old) != 0) error = errno;
-  if (stream->target >= 0 && error == 0) error = ReadOnlyRefusal(old);
-  if (error != 0 && error != ENOENT) {
-    SetLastError(error);
-    return nullptr;
+  RemoveUnremovedTemporaryFiles(*stream);
+  if (facts.folderFound) RemoveStaleTemporaryFiles(*stream, NameOf(stream->path));
+  if (decision.method == SaveMethod::kRename) {
+    int error = 0;
+    if (!MakeTemporaryFile(*stream, &error)) {
+      SetLastError(error);
+      return nullptr;
+    }
   }
-  const bool exists = stream->target >= 0;
-  RemoveStaleTemporaryFiles(target);
-  if (FolderKeepsItsNames(target) || (exists && !RenameKeepsTheFile(old))) return stream;
-
-  // One temporary name per process; a leftover of an earlier run with the same
-  // process id is removed rather than written through.
-  stream->temporaryPath = target + ".tmp-" + std::to_string(getpid());
-  unlink(stream->temporaryPath.c_str());
-  if (!TakeFault(StreamFault::kOpenForWriting, &error)) {
-    stream->temporary = open(stream->temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (stream->temporary < 0) error = errno;
-  }
-  if (stream->temporary < 0) {
-    stream->temporaryPath.clear();
-    // A folder the user may not write (a shared install) can hold a file the
-    // user may: that one is written in place, without the rename's safety.
-    if (exists && FolderRefuses(error)) return stream;
-    SetLastError(error);
-    return nullptr;
-  }
-  if (exists && !GiveLooksOfTheOldFile(stream->temporary, stream->target, old)) DropTemporaryFile(*stream);
   return stream;
 }
 
@@ -418,28 +448,21 @@ bool CloseStream(const TStream& stream) {
   }
 
   int error = stream->writeError;
-  bool inPlace = stream->temporary < 0;
-  if (error == 0 && !inPlace) {
-    bool renameRefused = false;
-    error = ReplaceByRename(*stream, &renameRefused);
-    // Where the folder refuses the rename, a plain write still goes through.
-    if (renameRefused) {
-      inPlace = true;
-      error = 0;
-    }
-  }
+  Replaced replaced = stream->temporary < 0 ? Replaced::kInPlace : Replaced::kDone;
+  if (error == 0 && replaced == Replaced::kDone) error = ReplaceByRename(*stream, &replaced);
   DropTemporaryFile(*stream);
-  if (error == 0 && inPlace) error = WriteInPlace(*stream);
-  if (stream->target >= 0 && close(stream->target) != 0 && error == 0 && inPlace) error = errno;
+  // The name another file took is left alone; the opened file still takes
+  // the bytes, as a plain write that opened it would give them.
+  if (error == 0 && replaced != Replaced::kDone) error = WriteInPlace(*stream);
+  if (close(stream->target) != 0 && error == 0 && replaced != Replaced::kDone) error = errno;
   stream->target = -1;
+  if (error == 0 && replaced == Replaced::kNameTaken) error = kNameReplaced;
   if (error != 0) SetLastError(error);
   return stream->closeResult = error == 0;
 }
 
-std::string LeftoverTemporaryFile(const TStream& stream, std::string* reason) {
-  if (!stream || stream->leftover.empty()) return "";
-  if (reason) *reason = RegularFileError(stream->leftoverError);
-  return stream->leftover;
+std::vector<StreamLeftover> LeftoverTemporaryFiles(const TStream& stream) {
+  return stream ? stream->leftovers : std::vector<StreamLeftover>{};
 }
 
 std::string ReadLine(const TStream& stream) {
@@ -494,17 +517,45 @@ bool StreamFailed(const TStream& stream) {
 
 std::string LastStreamError() {
   if (lastError == 0) return "unexpected end of file";
+  if (lastError == kNameReplaced) return "another file took its name during the save, and was left as it is";
   return RegularFileError(lastError);
 }
 
-bool LastStreamRefusedNonRegularFile() {
-  return lastError == kNotRegularFile || lastError == EISDIR;
+bool LastStreamFoundNoFile() {
+  return lastError == ENOENT;
 }
 
 void InjectStreamFault(StreamFault fault, int error) {
+  const std::lock_guard lock(faultsMutex);
   pendingFaults[size_t(fault)] = error;
 }
 
 void ClearStreamFaults() {
+  const std::lock_guard lock(faultsMutex);
   pendingFaults.fill(0);
+  saveInPlacePause = nullptr;
+}
+
+void PauseNextSaveInPlace(std::function<void()> pause) {
+  const std::lock_guard lock(faultsMutex);
+  saveInPlacePause = std::move(pause);
+}
+
+bool TakeStreamFault(StreamFault fault, int* error) {
+  const std::lock_guard lock(faultsMutex);
+  int& pending = pendingFaults[size_t(fault)];
+  if (pending == 0) return false;
+  *error = pending;
+  pending = 0;
+  return true;
+}
+
+void RunSaveInPlacePause() {
+  std::function<void()> pause;
+  {
+    const std::lock_guard lock(faultsMutex);
+    pause = std::move(saveInPlacePause);
+    saveInPlacePause = nullptr;
+  }
+  if (pause) pause();
 }

@@ -1,21 +1,23 @@
 // File streams: raw bytes, no line-end translation. Paths are written the
 // Windows way and have "\" turned into "/" before they open.
 //
-// A stream opened for writing goes to a temporary file beside the target;
-// CloseStream flushes it to disk and renames it over the target. A save that
-// fails or is cut short therefore leaves the previous file whole. The save
-// still does what a plain "cut to empty and write" would do for the user: it
-// writes through symbolic links into the file they name, and renames only
-// where the new file looks the same as the old one to every user (owner,
-// group, permissions, extended attributes and ACL, a single name). Elsewhere,
-// and where the folder refuses the temporary file or the rename while the
-// file itself may be written, the file is written in place (only then can an
-// interrupted save damage it).
+// A stream opened for writing keeps its bytes in memory until CloseStream,
+// which puts them in place whole. WriteStream opens the file as a plain write
+// opens it, once, through the system, so the system follows the links with
+// its own protections and its refusal is the save's. Then the bytes go to a
+// temporary file beside the file the open reached, renamed over it, so a save
+// that fails or is cut short leaves the previous file whole; but only where
+// the new file is the old one to every user (owner, group, permissions,
+// extended attributes and ACL, file flags, a single name) and the name still
+// holds the opened file. Elsewhere, and where the folder refuses the
+// temporary file or the rename, the file is written in place under an
+// exclusive lock (only then can an interrupted save damage it).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What a stream holds is the stream layer's business.
 class Stream;
@@ -26,19 +28,27 @@ using TStream = std::shared_ptr<Stream>;
 // regular file opens: a FIFO, a device or a folder is refused before a byte is
 // read, and never blocks the open.
 TStream ReadStream(const std::string& path);
-// Opens a file for writing, to replace it whole at CloseStream. No stream when
-// the file may not be written, or what stands at the path (through links) is
-// not a regular file: that is never replaced. A leftover temporary file of a
-// save whose process no longer runs is removed on the way.
+// Opens a file for writing, creating it, to replace it whole at CloseStream.
+// No stream when the system refuses the open, the file is not a regular file,
+// or its owner's write bit is off; nothing is then written, made or removed
+// anywhere. Leftover temporary files of this game's saves whose process no
+// longer runs are removed on the way, beside the file the open reached.
 TStream WriteStream(const std::string& path);
-// Closes the stream; for writing, also puts the new file in place. False when
-// any write, the flush or the replacement failed: the old file is then untouched
-// (written in place, a failure while the file itself is written can damage it).
-// A second close does nothing and gives the first one's result.
+// Closes the stream; for writing, also puts the bytes in place. False when
+// any write, the flush or the replacement failed (the old file is then
+// untouched, but where a failure while the file itself is written can damage
+// it), or when another file took the name during the save (that one is left
+// as it is). A second close does nothing and gives the first one's result.
 bool CloseStream(const TStream& stream);
-// The temporary file a closed write stream could not remove, with the system's
-// reason in *reason; empty when none was left.
-std::string LeftoverTemporaryFile(const TStream& stream, std::string* reason);
+
+// A temporary file of a save that stays, and the system's reason.
+struct StreamLeftover {
+  std::string path;
+  std::string reason;
+};
+// The temporary files that the write stream's save could not remove (its own,
+// or earlier ones found on the way); named on every save while they stay.
+std::vector<StreamLeftover> LeftoverTemporaryFiles(const TStream& stream);
 
 // Bytes up to LF or NUL (consumed, not returned) or the end of the file; CR
 // bytes are dropped wherever they stand. The end of the file is no failure.
@@ -56,15 +66,6 @@ int64_t StreamSize(const TStream& stream);
 bool StreamFailed(const TStream& stream);
 // The system's words for the last failure of a stream operation in this thread.
 std::string LastStreamError();
-// Whether that failure was a refusal of what stands at the path: a folder, a
-// FIFO, a device or anything else that is not a regular file.
-bool LastStreamRefusedNonRegularFile();
-
-// Test seam for failures no file set-up makes on demand (a full disk, a failing
-// device, a folder that takes no new file while the test runs as root).
-// The next operation of the chosen kind fails with the given errno;
-// kOpenForWriting stands for the temporary file's creation, kRemove for its
-// removal after a save that did not rename it.
-enum class StreamFault { kOpenForWriting, kWrite, kSync, kRename, kRemove };
-void InjectStreamFault(StreamFault fault, int error);
-void ClearStreamFaults();
+// Whether that failure was that no file stands at the path (nor at the end
+// of its links): the one refusal after which a save may make the file.
+bool LastStreamFoundNoFile();

@@ -134,6 +134,10 @@ class Game {
   // The highscore table, entry 0 the top.
   std::array<std::string, kHighscoreCount> HighscoreNames;
   std::array<int32_t, kHighscoreCount> HighscoreScores{};
+  // Why "Highscore.dat" could not be read at start-up although something
+  // stands there; while set, no save touches it. Empty when it was read or
+  // there was no file.
+  std::string HighscoreFileKept;
 
  private:
   // Sparks behind the pointer: the last step of the menu, results and table screens.

@@ -27,9 +27,8 @@ void WriteTable(const std::array<std::string, kHighscoreCount>& names,
       WriteInt(stream, scores[i]);
     }
     const bool saved = CloseStream(stream);
-    std::string reason;
-    const std::string leftover = LeftoverTemporaryFile(stream, &reason);
-    if (!leftover.empty()) Warn("cannot remove the temporary file " + ShownPath(leftover) + ": " + reason);
+    for (const StreamLeftover& leftover : LeftoverTemporaryFiles(stream))
+      Warn("cannot remove the temporary file " + ShownPath(leftover.path) + ": " + leftover.reason);
     if (saved) return;
   }
   Warn("cannot save the highscores to " + ShownPath(kHighscoreFile) + ": " + LastStreamError());
@@ -47,14 +46,17 @@ void SetDefaultTable(std::array<std::string, kHighscoreCount>* names, std::array
 void Game::LoadHighscores() {
   HighscoreNames.fill("");
   HighscoreScores.fill(0);
+  HighscoreFileKept.clear();
   const TStream stream = ReadStream(kHighscoreFile);
   if (!stream) {
     // The defaults stand in memory even when the file cannot take them.
     SetDefaultTable(&HighscoreNames, &HighscoreScores);
-    // A FIFO, a device or a folder in the table's place is the user's, not a
-    // table: it is left as it is, and every save will say so.
-    if (LastStreamRefusedNonRegularFile()) {
-      Warn("cannot read the highscores from " + ShownPath(kHighscoreFile) + ": " + LastStreamError() +
+    // Whatever stands there but cannot be read (a table the player may not
+    // read, a FIFO, a folder, a link the system will not follow) is the
+    // player's: it is left as it is for the whole run.
+    if (!LastStreamFoundNoFile()) {
+      HighscoreFileKept = LastStreamError();
+      Warn("cannot read the highscores from " + ShownPath(kHighscoreFile) + ": " + HighscoreFileKept +
            "; the default table is used");
       return;
     }
@@ -111,5 +113,10 @@ void Game::InsertHighscore(const std::string& name, int32_t points) {
 }
 
 void Game::SaveHighscores() {
+  if (!HighscoreFileKept.empty()) {
+    Warn("the highscores are not saved to " + ShownPath(kHighscoreFile) + ": it could not be read at start-up (" +
+         HighscoreFileKept + "), so it is kept as it is");
+    return;
+  }
   WriteTable(HighscoreNames, HighscoreScores);
 }

@@ -18,6 +18,7 @@
 #include "highscore_records.h"
 #include "ordinary_user.h"
 #include "stream.h"
+#include "stream_faults.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

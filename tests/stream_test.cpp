@@ -25,6 +25,7 @@
 #include "file_bytes.h"
 #include "game_fixture.h"
 #include "ordinary_user.h"
+#include "stream_faults.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -118,8 +119,8 @@ TEST_F(StreamTest, ReadStreamOpensOnlyRegularFiles) {
     } else {
       EXPECT_FALSE(stream);
       EXPECT_EQ(LastStreamError(), c.refusal);
-      // Only a missing file is one that a save may make; the rest is not a file.
-      EXPECT_EQ(LastStreamRefusedNonRegularFile(), c.refusal != std::strerror(ENOENT));
+      // Only a missing file is one that a save may make; the rest stays as it is.
+      EXPECT_EQ(LastStreamFoundNoFile(), c.refusal == std::strerror(ENOENT));
     }
     EXPECT_EQ(OnDisk("t.dat"), before);
   }
@@ -829,10 +830,11 @@ TEST_F(StreamTest, TemporaryFileThatCannotBeRemovedIsNamed) {
   const bool saved = CloseStream(stream);
   SetAppendOnly(".", false);
   EXPECT_TRUE(saved) << LastStreamError();
-  std::string reason;
-  const std::string temporary = "t.dat.tmp-" + std::to_string(getpid());
-  EXPECT_EQ(LeftoverTemporaryFile(stream, &reason), temporary);
-  EXPECT_EQ(reason, std::strerror(EPERM));
+  const std::string temporary = "t.dat.vorbel67-save-" + std::to_string(getpid());
+  const std::vector<StreamLeftover> leftovers = LeftoverTemporaryFiles(stream);
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(leftovers[0].path, fs::absolute(temporary).string());
+  EXPECT_EQ(leftovers[0].reason, std::strerror(EPERM));
   EXPECT_EQ(OnDisk("t.dat"), "file new\r\n");
   EXPECT_EQ(InodeOf("t.dat"), inode) << "written in place";
 
