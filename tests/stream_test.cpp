@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "file_bytes.h"
 #include "game_fixture.h"
 #include "ordinary_user.h"
+#include "own_mounts.h"
 #include "stream_faults.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +200,7 @@ TEST_F(StreamTest, WriteFailureIsSeenAtTheWriteAndAtClose) {
   EXPECT_FALSE(WriteInt(stream, 1));
   EXPECT_TRUE(StreamFailed(stream));
   EXPECT_FALSE(CloseStream(stream));
-  EXPECT_FALSE(fs::exists("t.dat"));
+  EXPECT_EQ(OnDisk("t.dat"), "file ") << "made by the open, as a plain write makes it, and left empty";
 }
 
 TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
@@ -214,7 +216,6 @@ TEST_F(StreamTest, WriteStreamRefusesWhatItMayNotReplace) {
          fs::permissions("t.dat", fs::perms(0444));
        },
        EACCES},
-      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, EACCES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +333,8 @@ TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
          fs::create_directory("a");
          fs::create_directory("b");
          WriteFileBytes("b/table.dat", "old");
-         WriteFileBytes("b/table.dat.tmp-" + ended, "half");
+         // Not this game's form beside the file the links lead to: the player's.
+         WriteFileBytes("b/table.dat.tmp-" + ended, "the player's");
          fs::create_symlink("../b/table.dat", "a/hop");
          fs::create_symlink("a/hop", "t.dat");
        },
@@ -342,6 +344,7 @@ TEST_F(StreamTest, SavesDoWhatAPlainWriteWouldAndLeaveNoOtherFile) {
         {"a/hop", "link -> ../b/table.dat"},
         {"b", "folder"},
         {"b/table.dat", "file new\r\n"},
+        {"b/table.dat.tmp-" + ended, "file the player's"},
         {"t.dat", "link -> a/hop"}}},
       {"a link to itself",
        [] { fs::create_symlink("t.dat", "t.dat"); },
@@ -427,7 +430,7 @@ TEST_F(StreamTest, SaveInPlaceWhereTheFolderTakesNoNewFile) {
       {"no permission", EACCES, true, "", "file new\r\n"},
       {"not permitted", EPERM, true, "", "file new\r\n"},
       {"a read-only file system", EROFS, true, "", "file new\r\n"},
-      {"no file to write", EACCES, false, std::strerror(EACCES), "missing"},
+      {"no file there yet: the open makes it", EACCES, false, "", "file new\r\n"},
       {"a full disk is no reason", ENOSPC, true, std::strerror(ENOSPC), "file old contents"},
   };
   for (const Case& c : cases) {
@@ -439,7 +442,7 @@ TEST_F(StreamTest, SaveInPlaceWhereTheFolderTakesNoNewFile) {
     InjectStreamFault(StreamFault::kOpenForWriting, c.folderError);
     EXPECT_EQ(SaveNew(), c.refusal);
     EXPECT_EQ(OnDisk("t.dat"), c.after);
-    EXPECT_EQ(FolderEntries("."), c.fileThere ? std::vector<std::string>{"t.dat"} : std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
     struct stat after {};
     if (c.fileThere) {
       ASSERT_EQ(stat("t.dat", &after), 0);
@@ -471,6 +474,8 @@ TEST_F(StreamTest, SaveInPlaceLeavesTheOldFileUntilClose) {
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
 }
 
+// Root may give the new file every look of the old one, so root's save of
+// another user's file is still a rename, never a write in place.
 TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   fs::create_directory("real");
@@ -480,9 +485,12 @@ TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
   fs::create_symlink("real/table.dat", "t.dat");
   for (const char* path : {"real/table.dat", "t.dat"}) {
     SCOPED_TRACE(path);
+    struct stat before {};
+    ASSERT_EQ(stat("real/table.dat", &before), 0);
     EXPECT_EQ(SaveNew(path), "");
     struct stat info {};
     ASSERT_EQ(stat("real/table.dat", &info), 0);
+    EXPECT_NE(info.st_ino, before.st_ino) << "replaced by a rename";
     EXPECT_EQ(info.st_uid, kOrdinaryUser);
     EXPECT_EQ(info.st_gid, kOrdinaryGroup);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -491,14 +499,43 @@ TEST_F(StreamTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
   }
 }
 
+// The file's own flags as lsattr names them, links followed; those the file
+// system sets by itself (extents) left out.
+std::string FlagsOf(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  if (descriptor < 0 || ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  if (descriptor >= 0) close(descriptor);
+  const std::pair<int, char> named[] = {{FS_SECRM_FL, 's'},  {FS_UNRM_FL, 'u'},         {FS_SYNC_FL, 'S'},
+                                        {FS_NODUMP_FL, 'd'}, {FS_NOATIME_FL, 'A'},      {FS_NOCOW_FL, 'C'},
+                                        {FS_COMPR_FL, 'c'},  {FS_JOURNAL_DATA_FL, 'j'}, {FS_NOTAIL_FL, 't'}};
+  std::string shown;
+  for (const auto& [flag, letter] : named)
+    if (flags & flag) shown += letter;
+  return shown.empty() ? "-" : shown;
+}
+
+// Sets flags (chattr's letters) on a file; "" or why not.
+std::string SetFlags(const char* path, int add) {
+  const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  std::string refusal;
+  if (descriptor < 0 || ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0) refusal = std::strerror(errno);
+  flags |= add;
+  if (refusal.empty() && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) != 0) refusal = std::strerror(errno);
+  if (descriptor >= 0) close(descriptor);
+  return refusal;
+}
+
 // What other users see of a file besides its bytes, links followed: owner,
-// group, permissions and every extended attribute, the ACL among them.
+// group, permissions, flags and every extended attribute, the ACL among them.
 std::string LooksOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return "missing";
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(info.st_mode & 07777));
-  std::string looks = std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " + mode;
+  std::string looks =
+      std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " + mode + " flags " + FlagsOf(path);
   std::string names(65536, '\0');
   const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
   if (size < 0) return looks + " (attributes unreadable)";
@@ -558,33 +595,6 @@ int SetAppendOnly(const char* folder, bool on) {
   return error;
 }
 
-// Runs call in a child with a mount namespace of its own, after mount has
-// changed it; nothing of it reaches the test's own mounts.
-std::string InOwnMounts(const std::function<std::string()>& mount, const std::function<std::string()>& call) {
-  return InChild(
-      [&mount] {
-        if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-          return std::string("no mount namespace of its own: ") + std::strerror(errno);
-        return mount();
-      },
-      call);
-}
-
-std::string BindMount(const std::string& from, const std::string& onto, unsigned long readOnly = 0) {
-  if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-      (readOnly != 0 && ::mount(nullptr, onto.c_str(), nullptr, MS_REMOUNT | MS_BIND | readOnly, nullptr) != 0))
-    return "cannot mount " + from + " on " + onto + ": " + std::strerror(errno);
-  return "";
-}
-
-// The working folder mounted read-only over itself, and entered again: the
-// old working folder is the one beneath the mount.
-std::string ReadOnlyHere() {
-  const std::string here = fs::current_path().string();
-  if (std::string refusal = BindMount(here, here, MS_RDONLY); !refusal.empty()) return refusal;
-  return chdir(here.c_str()) == 0 ? "" : std::string("cannot enter the mount: ") + std::strerror(errno);
-}
-
 // Each case sets up a folder where the rename of a temporary file would
 // either fail or leave other users with a different file, saves "new" to
 // "t.dat", and looks at what every user sees afterwards.
@@ -603,6 +613,38 @@ TEST_F(StreamTest, SavesRenameOnlyWhereTheNewFileLooksTheSameToEveryone) {
     std::string file = "t.dat";     // whose looks must stay, links followed
   } cases[] = {
       {"a plain file", [] { WriteFileBytes("t.dat", "old"); }, here, "", true, {{"t.dat", "file new\r\n"}}},
+      {"another user's file, saved by root",
+       [] {
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+         fs::permissions("t.dat", fs::perms(0640));
+       },
+       here,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"the player's file with flags of its own (no atime, no dump, sync, undeletable, secure deletion)",
+       [] {
+         fs::permissions(".", fs::perms(0777));
+         WriteFileBytes("t.dat", "old");
+         GiveToOrdinaryUser("t.dat");
+         ASSERT_EQ(SetFlags("t.dat", FS_NOATIME_FL | FS_NODUMP_FL | FS_SYNC_FL | FS_UNRM_FL | FS_SECRM_FL), "");
+       },
+       AsOrdinaryUser,
+       "",
+       true,
+       {{"t.dat", "file new\r\n"}}},
+      {"an append-only folder the player may write and enter but not list",
+       [] {
+         fs::permissions(".", fs::perms(0733));
+         WriteFileBytes("t.dat", "old and longer");
+         GiveToOrdinaryUser("t.dat");
+         ASSERT_EQ(SetAppendOnly(".", true), 0);
+       },
+       AsOrdinaryUser,
+       "",
+       false,
+       {{"t.dat", "file new\r\n"}}},
       {"a file with a second name",
        [] {
          WriteFileBytes("t.dat", "old");
@@ -838,6 +880,267 @@ TEST_F(StreamTest, TemporaryFileThatCannotBeRemovedIsNamed) {
   EXPECT_EQ(OnDisk("t.dat"), "file new\r\n");
   EXPECT_EQ(InodeOf("t.dat"), inode) << "written in place";
 
+  EXPECT_EQ(SaveNew(), "");
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
+}
+
+// Where the system follows no link (a folder mounted nosymfollow stands in for
+// Debian's protection of shared sticky folders), a link another user planted
+// at the name is refused by the save's own open, for root and for the player:
+// nothing is written, made or removed anywhere.
+TEST_F(StreamTest, LinksTheSystemWillNotFollowRefuseTheSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  using Run = std::function<std::string(const std::function<std::string()>&)>;
+  const Run asRoot = [](const std::function<std::string()>& call) { return call(); };
+  struct Case {
+    std::string what;
+    std::function<void()> prepare;  // "player" is the player's folder beside the mounted one
+    std::string refusal;
+    Tree after;
+  } cases[] = {
+      {"a link to a file of the player's",
+       [] {
+         WriteFileBytes("player/report", "the player's own");
+         GiveToOrdinaryUser("player/report");
+         fs::create_symlink(fs::absolute("player/report"), "shared/t.dat");
+       },
+       std::strerror(ELOOP),
+       {{"player/report", "file the player's own"}, {"shared/t.dat", "link -> <here>/player/report"}}},
+      {"a dangling link",
+       [] { fs::create_symlink(fs::absolute("player/new.dat"), "shared/t.dat"); },
+       std::strerror(ELOOP),
+       {{"shared/t.dat", "link -> <here>/player/new.dat"}}},
+      {"a plain file is still saved",
+       [] {
+         WriteFileBytes("shared/t.dat", "old");
+         GiveToOrdinaryUser("shared/t.dat");
+       },
+       "",
+       {{"shared/t.dat", "file new\r\n"}}},
+  };
+  for (Case& c : cases) {
+    for (const Run& run : {asRoot, Run(AsOrdinaryUser)}) {
+      SCOPED_TRACE(c.what + (&run == &asRoot ? ", as root" : ", as the player"));
+      TempGameFolder caseFolder(false);
+      fs::create_directory("player");
+      fs::create_directory("shared");
+      GiveToOrdinaryUser("player");
+      fs::permissions("shared", fs::perms(01777));
+      c.prepare();
+      const ino_t inode = InodeOf("player/report");
+      const std::string saved =
+          InOwnMounts([] { return chdir("shared") == 0 ? NoLinksFollowedHere() : std::string("cannot enter shared"); },
+                      [&run] { return run([] { return SaveNew(); }); });
+      EXPECT_EQ(saved, c.refusal);
+      Tree after = c.after;
+      after.insert(after.end(), {{"player", "folder"}, {"shared", "folder"}});
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(TreeHere(), after);
+      EXPECT_EQ(InodeOf("player/report"), inode);
+    }
+  }
+}
+
+// Whatever another process puts at the name during a save (a FIFO, a link to
+// another file) keeps the name: the save writes the file it opened, as a
+// plain write would, and says that the name was taken. Where the file system
+// cannot swap two names in one step, the name is looked at right before the
+// rename instead.
+TEST_F(StreamTest, NameTakenDuringTheSaveIsLeftAlone) {
+  struct Case {
+    std::string what;
+    std::function<void()> take;  // after WriteStream; the opened file has moved to "moved.dat"
+    std::string atTheName;
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("t.dat", 0644), 0); }, "fifo"},
+      {"a link to another file",
+       [] {
+         WriteFileBytes("victim.dat", "someone's");
+         fs::create_symlink("victim.dat", "t.dat");
+       },
+       "link -> victim.dat"},
+      {"nothing", [] {}, "missing"},
+  };
+  for (const bool swaps : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (swaps ? "" : ", without a swap of names"));
+      TempGameFolder caseFolder(false);
+      WriteFileBytes("t.dat", "old");
+      const TStream stream = WriteStream("t.dat");
+      ASSERT_TRUE(stream);
+      fs::rename("t.dat", "moved.dat");
+      c.take();
+      WriteLine(stream, "new");
+      if (!swaps) InjectStreamFault(StreamFault::kRename, EINVAL);
+      EXPECT_FALSE(CloseStream(stream));
+      EXPECT_EQ(LastStreamError(), "another file took its name during the save, and was left as it is");
+      EXPECT_EQ(OnDisk("t.dat"), c.atTheName);
+      EXPECT_EQ(OnDisk("moved.dat"), "file new\r\n");
+      if (fs::exists("victim.dat")) {
+        EXPECT_EQ(ReadFileBytes("victim.dat"), "someone's");
+      }
+      EXPECT_EQ(FolderEntries(".").size(), c.atTheName == "missing" ? 1u
+                                           : c.what == "a FIFO"     ? 2u
+                                                                    : 3u)
+          << "no temporary file";
+    }
+  }
+  // The fallback still renames while the name holds the opened file.
+  WriteFileBytes("t.dat", "old");
+  const ino_t inode = InodeOf("t.dat");
+  const TStream stream = WriteStream("t.dat");
+  ASSERT_TRUE(stream);
+  WriteLine(stream, "new");
+  InjectStreamFault(StreamFault::kRename, EINVAL);
+  EXPECT_TRUE(CloseStream(stream)) << LastStreamError();
+  EXPECT_EQ(OnDisk("t.dat"), "file new\r\n");
+  EXPECT_NE(InodeOf("t.dat"), inode);
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
+}
+
+// In place the new bytes go over the old ones before the cut to length: a
+// save cut short between the two leaves the new records followed by old
+// bytes, never an empty or shortened file.
+TEST_F(StreamTest, SaveInPlaceCutShortLeavesTheNewBytesThenTheOld) {
+  WriteFileBytes("t.dat", "old table, longer than the new one");
+  fs::create_hard_link("t.dat", "other.dat");
+  const TStream stream = WriteStream("t.dat");
+  ASSERT_TRUE(stream);
+  WriteLine(stream, "new");
+  InjectStreamFault(StreamFault::kCut, EIO);
+  EXPECT_FALSE(CloseStream(stream));
+  EXPECT_EQ(LastStreamError(), std::strerror(EIO));
+  EXPECT_EQ(ReadFileBytes("t.dat"), "new\r\nable, longer than the new one");
+  EXPECT_EQ(ReadFileBytes("other.dat"), ReadFileBytes("t.dat"));
+}
+
+// Whether a process waits for a lock on the file with this inode, as the
+// system's list of locks shows it.
+bool SomeoneWaitsForALockOn(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  const std::string marker = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+// Two games saving at once into one table written in place (here a table
+// with a second name): the second waits until the first has cut and synced
+// its table, so neither cuts the other's.
+TEST_F(StreamTest, TwoSavesInPlaceNeverCutEachOther) {
+  const std::string old = "old table, longer than both new ones";
+  WriteFileBytes("t.dat", old);
+  fs::create_hard_link("t.dat", "other.dat");
+  const ino_t inode = InodeOf("t.dat");
+  int inTheMiddle[2];
+  int goOn[2];
+  ASSERT_EQ(pipe(inTheMiddle), 0);
+  ASSERT_EQ(pipe(goOn), 0);
+  const auto save = [](const std::string& text) {
+    const TStream stream = WriteStream("t.dat");
+    if (!stream) std::_Exit(2);
+    WriteLine(stream, text);
+    std::_Exit(CloseStream(stream) ? 0 : 3);
+  };
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    PauseNextSaveInPlace([&] {
+      char byte = 0;
+      if (write(inTheMiddle[1], "m", 1) != 1 || read(goOn[0], &byte, 1) != 1) std::_Exit(4);
+    });
+    save("first");
+  }
+  char byte = 0;
+  ASSERT_EQ(read(inTheMiddle[0], &byte, 1), 1);
+  const std::string firstNotCut = "first\r\n" + old.substr(7);
+  EXPECT_EQ(ReadFileBytes("t.dat"), firstNotCut) << "the first save, not yet cut";
+
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) save("second, longer");
+  // Bounded: the second save reaches the lock at once, or the test fails.
+  bool waits = false;
+  for (int i = 0; i < 10000 && !(waits = SomeoneWaitsForALockOn(inode)); ++i) usleep(1000);
+  EXPECT_TRUE(waits) << "the second save does not wait for the lock";
+  EXPECT_EQ(ReadFileBytes("t.dat"), firstNotCut) << "the second save went ahead";
+
+  ASSERT_EQ(write(goOn[1], "g", 1), 1);
+  for (const pid_t child : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  for (const int end : {inTheMiddle[0], inTheMiddle[1], goOn[0], goOn[1]}) close(end);
+  EXPECT_EQ(ReadFileBytes("t.dat"), "second, longer\r\n");
+  EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"other.dat", "t.dat"}));
+}
+
+// The clean-up removes only what a save of this game left: files of its
+// temporary name, of a process that no longer runs, that the saver owns and
+// that have no other name, beside the file the save opened.
+TEST_F(StreamTest, CleanUpRemovesOnlyLeftoversOfThisGamesSaves) {
+  const pid_t endedPid = EndedProcess();
+  ASSERT_GT(endedPid, 0);
+  const std::string ended = std::to_string(endedPid);
+  const RunningProcess running;
+  ASSERT_GT(running.Pid(), 0);
+  const std::string mark = ".vorbel67-save-";
+  struct Case {
+    std::string what;
+    std::string entry;  // beside the file the save opens: "real/table.dat", which "t.dat" links to
+    bool othersFile;    // owned by another user (root only)
+    bool secondName;    // with a hard link "keep" beside it
+    bool removed;
+  } cases[] = {
+      {"a leftover of an ended save", "real/table.dat" + mark + ended, false, false, true},
+      {"a save that still runs", "real/table.dat" + mark + std::to_string(running.Pid()), false, false, false},
+      {"another user's leftover", "real/table.dat" + mark + ended, true, false, false},
+      {"a leftover with a second name", "real/table.dat" + mark + ended, false, true, false},
+      {"the old form beside a file a link leads to", "real/table.dat.tmp-" + ended, false, false, false},
+      {"this game's form beside the name, not the file", "t.dat" + mark + ended, false, false, false},
+      {"another name's leftover", "real/other.dat" + mark + ended, false, false, false},
+      {"a name that only starts like one", "real/table.dat" + mark + ended + "x", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.othersFile && geteuid() != 0) continue;
+    TempGameFolder caseFolder(false);
+    fs::create_directory("real");
+    WriteFileBytes("real/table.dat", "old");
+    fs::create_symlink("real/table.dat", "t.dat");
+    WriteFileBytes(c.entry, "half");
+    if (c.othersFile) GiveToOrdinaryUser(c.entry.c_str());
+    if (c.secondName) fs::create_hard_link(c.entry, "real/keep");
+    EXPECT_EQ(SaveNew(), "");
+    EXPECT_EQ(OnDisk(c.entry), c.removed ? "missing" : "file half");
+    EXPECT_EQ(OnDisk("real/table.dat"), "file new\r\n");
+  }
+}
+
+// A temporary file that stays (its folder turned append-only during the
+// save) is named by every later save, until one can remove it.
+TEST_F(StreamTest, LeftoverIsNamedOnEverySaveUntilRemoved) {
+  WriteFileBytes("t.dat", "old");
+  const TStream stream = WriteStream("t.dat");
+  ASSERT_TRUE(stream);
+  if (const int error = SetAppendOnly(".", true); error != 0)
+    GTEST_SKIP() << "no append-only folder here: " << std::strerror(error);
+  WriteLine(stream, "new");
+  EXPECT_TRUE(CloseStream(stream)) << LastStreamError();
+  const std::string leftover = fs::absolute("t.dat.vorbel67-save-" + std::to_string(getpid())).string();
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE("later save " + std::to_string(save + 1));
+    const TStream later = WriteStream("t.dat");
+    ASSERT_TRUE(later);
+    WriteLine(later, "later");
+    EXPECT_TRUE(CloseStream(later)) << LastStreamError();
+    const std::vector<StreamLeftover> named = LeftoverTemporaryFiles(later);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].path, leftover);
+    EXPECT_EQ(named[0].reason, std::strerror(EPERM));
+  }
+  SetAppendOnly(".", false);
   EXPECT_EQ(SaveNew(), "");
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"t.dat"});
 }
