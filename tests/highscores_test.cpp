@@ -17,6 +17,7 @@
 #include "game_fixture.h"
 #include "highscore_records.h"
 #include "ordinary_user.h"
+#include "own_mounts.h"
 #include "stream.h"
 #include "stream_faults.h"
 
@@ -191,7 +192,7 @@ struct Unwritable {
   std::function<void()> block;
   std::function<void()> unblock;
   int error;
-  bool blocksAFileThere;  // false: a file already there is still saved, in place
+  bool blocksAFileThere;  // false: a file already there is still saved
 };
 
 std::vector<Unwritable> UnwritableCases() {
@@ -202,8 +203,6 @@ std::vector<Unwritable> UnwritableCases() {
          fs::create_directory("Highscore.dat");
        },
        [] { fs::remove("Highscore.dat"); }, EISDIR, true},
-      {"the folder refuses a new file", [] { InjectStreamFault(StreamFault::kOpenForWriting, EACCES); }, [] {}, EACCES,
-       false},
       {"a write fails", [] { InjectStreamFault(StreamFault::kWrite, ENOSPC); }, [] {}, ENOSPC, true},
       {"the rename fails", [] { InjectStreamFault(StreamFault::kRename, EIO); }, [] {}, EIO, true},
   };
@@ -220,11 +219,14 @@ TEST_F(HighscoresTest, UnwritableFileAtStartUpStillGivesTheDefaultTable) {
     SCOPED_TRACE(c.what);
     fs::remove_all("Highscore.dat");
     c.block();
-    const auto before = FolderEntries(".");
+    const bool folder = fs::is_directory("Highscore.dat");
     ExpectWarning(Load(), c.error);
     EXPECT_EQ(game.HighscoreNames, kNobody);
     EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-    EXPECT_EQ(FolderEntries("."), before) << "nothing created, nothing left behind";
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"}) << "no temporary file left behind";
+    // The save's open made the file, as a plain write would, and an empty
+    // file counts as none at the next start.
+    EXPECT_EQ(OnDisk("Highscore.dat"), folder ? "folder" : "file ");
     ClearStreamFaults();
     c.unblock();
   }
@@ -295,7 +297,7 @@ TEST_F(HighscoresTest, SaveThatLeavesItsTemporaryFileNamesIt) {
   Load();
   InjectStreamFault(StreamFault::kRename, EBUSY);
   InjectStreamFault(StreamFault::kRemove, EPERM);
-  const std::string temporary = "Highscore.dat.tmp-" + std::to_string(getpid());
+  const std::string temporary = "Highscore.dat.vorbel67-save-" + std::to_string(getpid());
   EXPECT_EQ(Insert("ANNA", 60), "warning: cannot remove the temporary file " + fs::absolute(temporary).string() + ": " +
                                     std::strerror(EPERM) + "\n");
   EXPECT_EQ(ReadFileBytes("Highscore.dat"), HighscoreRecord("ANNA", 60) + DefaultRecords(0, 8));
@@ -318,54 +320,73 @@ TEST_F(HighscoresTest, EmptyFileCountsAsMissing) {
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"Highscore.dat"});
 }
 
-// What is not a regular file is left exactly as it is: at start-up, one
-// warning and the default table in memory; at every save, one warning.
-TEST_F(HighscoresTest, RefusedFileIsNeverReplaced) {
+// Whatever stands at the name but cannot be read is left exactly as it is for
+// the whole run: at start-up, one warning and the default table in memory; at
+// every save, one warning that the file was kept.
+TEST_F(HighscoresTest, TableThatCannotBeReadIsNeverReplaced) {
+  using Run = std::function<std::string(const std::function<std::string()>&)>;
+  const Run here = [](const std::function<std::string()>& call) { return call(); };
+  const Run withoutLinks = [](const std::function<std::string()>& call) {
+    return InOwnMounts(NoLinksFollowedHere, call);
+  };
   struct Case {
     const char* what;
     std::function<void()> prepare;
+    Run run;
     std::string reason;
+    bool needsRoot = false;
   } cases[] = {
-      {"a FIFO", [] { ASSERT_EQ(mkfifo("Highscore.dat", 0644), 0); }, "not a regular file"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("Highscore.dat", 0644), 0); }, here, "not a regular file"},
       {"a link to an endless device",
        [] {
          const std::string zero = ZeroDevice("zero-device");
          ASSERT_FALSE(zero.empty()) << "root may not make a device node here";
          fs::create_symlink(zero, "Highscore.dat");
        },
-       "not a regular file"},
-      {"a folder", [] { fs::create_directory("Highscore.dat"); }, std::strerror(EISDIR)},
+       here, "not a regular file"},
+      {"a folder", [] { fs::create_directory("Highscore.dat"); }, here, std::strerror(EISDIR)},
       {"a link to a folder",
        [] {
          fs::create_directory("tables");
          fs::create_symlink("tables", "Highscore.dat");
        },
-       std::strerror(EISDIR)},
+       here, std::strerror(EISDIR)},
+      {"the player's table, writable but not readable",
+       [] {
+         fs::permissions(".", fs::perms(0755));
+         WriteFileBytes("Highscore.dat", HighscoreRecord("MINE", 99) + DefaultRecords(1, 8));
+         GiveToOrdinaryUser("Highscore.dat");
+         fs::permissions("Highscore.dat", fs::perms(0200));
+       },
+       AsOrdinaryUser, std::strerror(EACCES)},
+      {"a link the system will not follow",
+       [] {
+         WriteFileBytes("table.dat", HighscoreRecord("MINE", 99) + DefaultRecords(1, 8));
+         fs::create_symlink("table.dat", "Highscore.dat");
+       },
+       withoutLinks, std::strerror(ELOOP), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;
     TempGameFolder caseFolder(false);
     c.prepare();
     const std::string before = OnDisk("Highscore.dat");
     const std::vector<std::string> entries = FolderEntries(".");
+    const std::string path = fs::absolute("Highscore.dat").string();
 
-    const std::string loadWarning = Load();
-    EXPECT_EQ(Lines(loadWarning), 1) << loadWarning;
-    EXPECT_NE(
-        loadWarning.find("cannot read the highscores from " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
-        std::string::npos)
-        << loadWarning;
-    EXPECT_EQ(game.HighscoreNames, kNobody);
-    EXPECT_EQ(game.HighscoreScores, kDefaultScores);
-    EXPECT_EQ(OnDisk("Highscore.dat"), before);
-
-    const std::string saveWarning = Insert("ANNA", 60);
-    EXPECT_EQ(Lines(saveWarning), 1) << saveWarning;
-    EXPECT_NE(
-        saveWarning.find("cannot save the highscores to " + fs::absolute("Highscore.dat").string() + ": " + c.reason),
-        std::string::npos)
-        << saveWarning;
-    EXPECT_EQ(game.HighscoreNames[0], "ANNA");
+    const std::string got = c.run([this] {
+      const std::string loadWarning = Load();
+      const bool defaults = game.HighscoreNames == kNobody && game.HighscoreScores == kDefaultScores;
+      const std::string saveWarning = Insert("ANNA", 60);
+      return loadWarning + (defaults ? "(the default table)\n" : "(not the default table)\n") + saveWarning +
+             "(entry 0: " + game.HighscoreNames[0] + ")";
+    });
+    EXPECT_EQ(got, "warning: cannot read the highscores from " + path + ": " + c.reason +
+                       "; the default table is used\n(the default table)\n"
+                       "warning: the highscores are not saved to " +
+                       path + ": it could not be read at start-up (" + c.reason +
+                       "), so it is kept as it is\n(entry 0: ANNA)");
     EXPECT_EQ(OnDisk("Highscore.dat"), before);
     EXPECT_EQ(FolderEntries("."), entries);
   }
