@@ -1,21 +1,47 @@
 // Preloaded into the game to make the replacement of "Highscore.dat" fail with
 // EIO, as a failing disk would. Every other rename goes through to the C
-// library. The game saves with rename(), which reaches the system without a
-// call to renameat that could be caught here.
+// library. The game swaps the names with renameat2(), or renames with
+// renameat() where the file system cannot swap them.
 #include <dlfcn.h>
 #include <errno.h>
 #include <string.h>
 
-extern "C" int rename(const char* from, const char* to) {
+namespace {
+
+bool IsTheTable(const char* to) {
   const char* slash = to != nullptr ? strrchr(to, '/') : nullptr;
-  if (to != nullptr && strcmp(slash != nullptr ? slash + 1 : to, "Highscore.dat") == 0) {
+  return to != nullptr && strcmp(slash != nullptr ? slash + 1 : to, "Highscore.dat") == 0;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+  if (IsTheTable(to)) {
     errno = EIO;
     return -1;
   }
-  static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   if (next == nullptr) {
     errno = ENOSYS;
     return -1;
   }
-  return next(from, to);
+  return next(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (IsTheTable(to)) {
+    errno = EIO;
+    return -1;
+  }
+  static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(fromFolder, from, toFolder, to);
 }
