@@ -148,11 +148,15 @@ void RemoveStaleTemporaryFiles(Stream& stream, const std::string& givenName) {
   closedir(entries);
 }
 
-// This process's own leftovers, wherever they are.
+// This process's own leftovers beside the file: a save touches no other folder.
 void RemoveUnremovedTemporaryFiles(Stream& stream) {
   const std::lock_guard lock(unremovedMutex);
   std::vector<std::string> staying;
   for (const std::string& path : unremoved) {
+    if (FolderOf(path) != stream.folderPath) {
+      staying.push_back(path);
+      continue;
+    }
     if (!SaversOwnFile(AT_FDCWD, path.c_str())) continue;
     if (unlink(path.c_str()) == 0 || errno == ENOENT) continue;
     NoteLeftover(stream, path, errno);
@@ -422,8 +426,10 @@ TStream WriteStream(const std::string& path) {
     SetLastError(decision.refusal);
     return nullptr;
   }
-  RemoveUnremovedTemporaryFiles(*stream);
-  if (facts.folderFound) RemoveStaleTemporaryFiles(*stream, NameOf(stream->path));
+  if (facts.folderFound) {
+    RemoveUnremovedTemporaryFiles(*stream);
+    RemoveStaleTemporaryFiles(*stream, NameOf(stream->path));
+  }
   if (decision.method == SaveMethod::kRename) {
     int error = 0;
     if (!MakeTemporaryFile(*stream, &error)) {
