@@ -287,6 +287,30 @@ TEST_F(PlayingTest, KeysAreJudgedOneAFrameByPriority) {
   EXPECT_EQ(game.MissClicks, 3);
 }
 
+// Of two keys pressed in one frame, the earlier in the order Left, Right, Up,
+// Down is judged, whichever was pressed first; the other waits a frame.
+TEST_F(PlayingTest, EarlierKeyInTheOrderIsJudgedFirst) {
+  const struct {
+    const char* name;
+    int earlier, later;  // directions
+  } cases[] = {{"Left before Right", 0, 1}, {"Left before Up", 0, 2},    {"Left before Down", 0, 3},
+               {"Right before Up", 1, 2},   {"Right before Down", 1, 3}, {"Up before Down", 2, 3}};
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(ShowArrow(c.earlier));
+    const int points = game.Points;
+    const int misses = game.MissClicks;
+    fw.PressKey(kArrowKeys[c.later]);
+    fw.PressKey(kArrowKeys[c.earlier]);
+    Frame();
+    EXPECT_EQ(game.Points, points + 1) << "the earlier key is judged, and hits";
+    EXPECT_EQ(game.MissClicks, misses);
+    Frame();
+    EXPECT_EQ(game.MissClicks, misses + 1) << "the later key, judged next with no arrow shown";
+  }
+}
+
 TEST_F(PlayingTest, TwoPressesOfOneKeyInAFrameAreOne) {
   ASSERT_NO_FATAL_FAILURE(StartPlay());
   fw.PressKey(KEY_LEFT);
