@@ -373,6 +373,39 @@ TEST_F(PlayingTest, BudgetOfExactly1000GoesOn) {
   EXPECT_EQ(game.NewHighscore, 1);
 }
 
+// Keys are judged while no arrow is shown yet: a press in the frame in which the
+// arrow falls due is a miss, and the arrow waits a fresh gap from the key.
+TEST_F(PlayingTest, PressInTheFrameTheArrowFallsDueIsAMiss) {
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  fw.clock = game.NextArrowTime + 1;  // the arrow falls due in this frame
+  const int32_t pressedAt = fw.clock;
+  fw.PressKey(KEY_UP);
+  fw.randCalls.clear();
+  Frame();
+  EXPECT_EQ(game.MissClicks, 1);
+  EXPECT_EQ(game.Points, 0);
+  EXPECT_EQ(game.ArrowDirection, -1);
+  EXPECT_EQ(game.ArrowDelayMin, 2000) << "no arrow was shown";
+  ASSERT_EQ(fw.randCalls.size(), 1u) << "one draw: the delay after the miss";
+  EXPECT_EQ((std::pair{fw.randCalls[0].min, fw.randCalls[0].max}), (std::pair{2000, 3000}));
+  EXPECT_EQ(game.NextArrowTime, pressedAt + fw.randCalls[0].result);
+}
+
+// The arrow is shown before the clock step, so its first frame is charged the
+// whole step since the previous frame's, and the status line shows it.
+TEST_F(PlayingTest, ArrowsFirstFrameIsChargedTheWholeStep) {
+  ASSERT_NO_FATAL_FAILURE(StartPlay(1));  // due before the next frame
+  const int32_t step = fw.clock - game.LastClockTick;
+  ASSERT_GT(step, 0);
+  fw.randValues = {3};
+  fw.ClearCalls();
+  Frame();
+  ASSERT_EQ(game.ArrowDirection, 3);
+  EXPECT_EQ(game.ReactionTime, step);
+  EXPECT_EQ(game.TimeLeft, 10999 - step);
+  EXPECT_NE(fw.FindText("-" + std::to_string(step) + "ms"), nullptr);
+}
+
 TEST_F(PlayingTest, GapBoundsShrinkWithEveryArrowShown) {
   const struct {
     int arrows, min, max;
