@@ -454,6 +454,23 @@ TEST_F(PlayingTest, ClockStepMeasuresEachAmountToItsOwnReading) {
   EXPECT_EQ(game.LastClockTick, 1019);
 }
 
+// A reading past the last tick is a step, however short.
+TEST_F(PlayingTest, EveryStepPastTheLastTickIsChargedInFull) {
+  for (int32_t step : {1, 2, 16, 20000}) {
+    SCOPED_TRACE(step);
+    game.GameState = STATE_PLAYING;
+    game.ArrowDirection = 1;
+    game.ReactionTime = 50;
+    game.TimeLeft = 30000;
+    game.LastClockTick = 1000;
+    fw.clock = 1000 + step;
+    game.UpdateClock();
+    EXPECT_EQ(game.ReactionTime, 50 + step);
+    EXPECT_EQ(game.TimeLeft, 30000 - step);
+    EXPECT_EQ(game.LastClockTick, 1000 + step);
+  }
+}
+
 TEST_F(PlayingTest, ClockThatStandsStillOrGoesBackChargesNothing) {
   for (int32_t reading : {1000, 990}) {
     game.GameState = STATE_PLAYING;
