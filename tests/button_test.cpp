@@ -52,12 +52,12 @@ TEST(Button, EveryComparisonReadsThePointerAfresh) {
   fw.mouseXReadings = {20, 100};
   fw.mouseYReadings = {260, 260};
   EXPECT_FALSE(exit.IsHovered(fw));
-  EXPECT_EQ(fw.mouseReadings, 3) << "stops at the failing comparison";
+  EXPECT_EQ(fw.pointerQueries, "xyx") << "stops at the failing comparison";
   // A first reading outside stops at once.
-  fw.mouseReadings = 0;
+  fw.pointerQueries.clear();
   fw.mouseXReadings = {5};
   EXPECT_FALSE(exit.IsHovered(fw));
-  EXPECT_EQ(fw.mouseReadings, 1);
+  EXPECT_EQ(fw.pointerQueries, "x");
 }
 
 TEST(Button, DrawIsGreyWhileHoveredAndLeavesThatColour) {

@@ -64,6 +64,7 @@ TEST_F(GameOverTest, PlainResultsShowTheStatisticsAndBack) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ((std::vector<float>{lines[0]->x, lines[0]->y, lines[0]->x2, lines[0]->y2}),
             (std::vector<float>{10, 135, 210, 135}));
+  EXPECT_TRUE(lines[0]->drawLastPixel);
   EXPECT_EQ(lines[0]->font, Small());
   EXPECT_EQ((std::vector<int>{lines[0]->red, lines[0]->green, lines[0]->blue}), (std::vector<int>{255, 255, 255}));
 }

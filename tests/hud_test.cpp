@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "game_fixture.h"
 
 namespace {
@@ -191,4 +196,44 @@ TEST_F(HudTest, FirstGameShowsAZeroLineInBlackUntilTheFirstArrow) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text, "-0ms");
   EXPECT_EQ((std::array{line->red, line->green, line->blue}), (std::array{0, 0, 0}));
+}
+
+// The banner and the clock set no colour of their own: they come out white
+// because the arrow's drawing set white after the sparks set their tint.
+TEST_F(HudTest, BannerAndClockTakeTheArrowsWhiteOverATintedSpark) {
+  const struct {
+    const char* what;
+    uint8_t playStarted;
+    int32_t toGo, arrow, timeLeft;
+    const char* banner;  // null: none
+    const char* clock;
+  } cases[] = {
+      {"Ready?", 0, 5000, -1, 10999, "Ready?", "00:10"},
+      {"GO!", 0, 3500, -1, 10999, "GO!", "00:10"},
+      {"waiting", 1, 2000, -1, 6000, nullptr, "00:06"},
+      {"arrow shown", 1, 2000, 0, 9999, nullptr, "00:09"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto spark = std::make_shared<TParticle>();
+    spark->life = 100;
+    spark->red = 10;
+    spark->green = 200;
+    spark->blue = 30;
+    game.ParticleList = {spark};
+    game.PlayStarted = c.playStarted;
+    game.NextArrowTime = fw.clock + c.toGo;
+    game.ArrowDirection = c.arrow;
+    game.TimeLeft = c.timeLeft;
+    game.LastClockTick = fw.clock;  // nothing charged
+    fw.ClearCalls();
+    Frame();
+    std::vector<const char*> texts = {c.clock};
+    if (c.banner) texts.push_back(c.banner);
+    for (const char* text : texts) {
+      const Call* call = fw.FindText(text);
+      ASSERT_NE(call, nullptr) << text;
+      EXPECT_EQ((std::array{call->red, call->green, call->blue}), (std::array{255, 255, 255})) << text;
+    }
+  }
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "game_fixture.h"
 
@@ -173,4 +174,26 @@ TEST_F(GameTest, SparksOutliveTheScreenThatMadeThem) {
   fw.ClearCalls();
   Frame();
   EXPECT_GT(fw.CountImages(game.ParticleImage.get()), 0);
+}
+
+// The trail's arguments are worked out from the last to the first, so the
+// pointer's y is read before its x; the trail is each screen's last step.
+TEST_F(GameTest, TrailReadsThePointerYBeforeXOnEveryScreen) {
+  const struct {
+    const char* name;
+    uint8_t state;
+  } screens[] = {{"menu", STATE_MENU}, {"table", STATE_HIGHSCORE}, {"results", STATE_GAMEOVER}};
+  fw.MoveMouse(kPointerAwayX, kPointerAwayY);
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    game.GameState = screen.state;
+    fw.pointerQueries.clear();
+    Frame();
+    ASSERT_EQ(game.GameState, screen.state);
+    const std::string& queries = fw.pointerQueries;
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_EQ(queries.substr(queries.size() - 2), "yx") << "the frame's pointer queries: " << queries;
+    EXPECT_EQ(game.ParticleList.back()->x, kPointerAwayX);
+    EXPECT_EQ(game.ParticleList.back()->y, kPointerAwayY);
+  }
 }

@@ -287,6 +287,30 @@ TEST_F(PlayingTest, KeysAreJudgedOneAFrameByPriority) {
   EXPECT_EQ(game.MissClicks, 3);
 }
 
+// Of two keys pressed in one frame, the earlier in the order Left, Right, Up,
+// Down is judged, whichever was pressed first; the other waits a frame.
+TEST_F(PlayingTest, EarlierKeyInTheOrderIsJudgedFirst) {
+  const struct {
+    const char* name;
+    int earlier, later;  // directions
+  } cases[] = {{"Left before Right", 0, 1}, {"Left before Up", 0, 2},    {"Left before Down", 0, 3},
+               {"Right before Up", 1, 2},   {"Right before Down", 1, 3}, {"Up before Down", 2, 3}};
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(ShowArrow(c.earlier));
+    const int points = game.Points;
+    const int misses = game.MissClicks;
+    fw.PressKey(kArrowKeys[c.later]);
+    fw.PressKey(kArrowKeys[c.earlier]);
+    Frame();
+    EXPECT_EQ(game.Points, points + 1) << "the earlier key is judged, and hits";
+    EXPECT_EQ(game.MissClicks, misses);
+    Frame();
+    EXPECT_EQ(game.MissClicks, misses + 1) << "the later key, judged next with no arrow shown";
+  }
+}
+
 TEST_F(PlayingTest, TwoPressesOfOneKeyInAFrameAreOne) {
   ASSERT_NO_FATAL_FAILURE(StartPlay());
   fw.PressKey(KEY_LEFT);
@@ -349,6 +373,39 @@ TEST_F(PlayingTest, BudgetOfExactly1000GoesOn) {
   EXPECT_EQ(game.NewHighscore, 1);
 }
 
+// Keys are judged while no arrow is shown yet: a press in the frame in which the
+// arrow falls due is a miss, and the arrow waits a fresh gap from the key.
+TEST_F(PlayingTest, PressInTheFrameTheArrowFallsDueIsAMiss) {
+  ASSERT_NO_FATAL_FAILURE(StartPlay());
+  fw.clock = game.NextArrowTime + 1;  // the arrow falls due in this frame
+  const int32_t pressedAt = fw.clock;
+  fw.PressKey(KEY_UP);
+  fw.randCalls.clear();
+  Frame();
+  EXPECT_EQ(game.MissClicks, 1);
+  EXPECT_EQ(game.Points, 0);
+  EXPECT_EQ(game.ArrowDirection, -1);
+  EXPECT_EQ(game.ArrowDelayMin, 2000) << "no arrow was shown";
+  ASSERT_EQ(fw.randCalls.size(), 1u) << "one draw: the delay after the miss";
+  EXPECT_EQ((std::pair{fw.randCalls[0].min, fw.randCalls[0].max}), (std::pair{2000, 3000}));
+  EXPECT_EQ(game.NextArrowTime, pressedAt + fw.randCalls[0].result);
+}
+
+// The arrow is shown before the clock step, so its first frame is charged the
+// whole step since the previous frame's, and the status line shows it.
+TEST_F(PlayingTest, ArrowsFirstFrameIsChargedTheWholeStep) {
+  ASSERT_NO_FATAL_FAILURE(StartPlay(1));  // due before the next frame
+  const int32_t step = fw.clock - game.LastClockTick;
+  ASSERT_GT(step, 0);
+  fw.randValues = {3};
+  fw.ClearCalls();
+  Frame();
+  ASSERT_EQ(game.ArrowDirection, 3);
+  EXPECT_EQ(game.ReactionTime, step);
+  EXPECT_EQ(game.TimeLeft, 10999 - step);
+  EXPECT_NE(fw.FindText("-" + std::to_string(step) + "ms"), nullptr);
+}
+
 TEST_F(PlayingTest, GapBoundsShrinkWithEveryArrowShown) {
   const struct {
     int arrows, min, max;
@@ -395,6 +452,23 @@ TEST_F(PlayingTest, ClockStepMeasuresEachAmountToItsOwnReading) {
   EXPECT_EQ(game.ReactionTime, 17);
   EXPECT_EQ(game.TimeLeft, 5000 - 18);
   EXPECT_EQ(game.LastClockTick, 1019);
+}
+
+// A reading past the last tick is a step, however short.
+TEST_F(PlayingTest, EveryStepPastTheLastTickIsChargedInFull) {
+  for (int32_t step : {1, 2, 16, 20000}) {
+    SCOPED_TRACE(step);
+    game.GameState = STATE_PLAYING;
+    game.ArrowDirection = 1;
+    game.ReactionTime = 50;
+    game.TimeLeft = 30000;
+    game.LastClockTick = 1000;
+    fw.clock = 1000 + step;
+    game.UpdateClock();
+    EXPECT_EQ(game.ReactionTime, 50 + step);
+    EXPECT_EQ(game.TimeLeft, 30000 - step);
+    EXPECT_EQ(game.LastClockTick, 1000 + step);
+  }
 }
 
 TEST_F(PlayingTest, ClockThatStandsStillOrGoesBackChargesNothing) {

@@ -111,12 +111,13 @@ void ScriptedFramework::DrawImage(const TImage& image, float x, float y, int fra
   Record(call);
 }
 
-void ScriptedFramework::DrawLine(float x, float y, float x2, float y2, bool) {
+void ScriptedFramework::DrawLine(float x, float y, float x2, float y2, bool drawLastPixel) {
   Call call = Current(Call::kLine);
   call.x = x;
   call.y = y;
   call.x2 = x2;
   call.y2 = y2;
+  call.drawLastPixel = drawLastPixel;
   Record(call);
 }
 
@@ -125,16 +126,16 @@ void ScriptedFramework::PumpEvents() {
 }
 
 int ScriptedFramework::MouseX() {
-  return ReadPointer(mouseXReadings, [this] { return input_.MouseX(); });
+  return ReadPointer('x', mouseXReadings, [this] { return input_.MouseX(); });
 }
 
 int ScriptedFramework::MouseY() {
-  return ReadPointer(mouseYReadings, [this] { return input_.MouseY(); });
+  return ReadPointer('y', mouseYReadings, [this] { return input_.MouseY(); });
 }
 
-int ScriptedFramework::ReadPointer(std::deque<int>& scripted, const std::function<int()>& real) {
+int ScriptedFramework::ReadPointer(char axis, std::deque<int>& scripted, const std::function<int()>& real) {
   PumpEvents();
-  ++mouseReadings;
+  pointerQueries += axis;
   if (scripted.empty()) return real();
   const int reading = scripted.front();
   scripted.pop_front();

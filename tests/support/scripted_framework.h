@@ -44,6 +44,7 @@ struct Call {
   const ImageFont* font = nullptr;     // the font current at the call (kSetFont: the font set, null for built-in)
   const Image* image = nullptr;        // kImage
   int frame = 0;                       // kImage
+  bool drawLastPixel = false;          // kLine
 };
 
 class ScriptedFramework : public Framework {
@@ -76,7 +77,8 @@ class ScriptedFramework : public Framework {
   void RequestClose() { input_.CloseRequest(); }
   // Pointer positions handed to MouseX / MouseY one per reading, before the real position.
   std::deque<int> mouseXReadings, mouseYReadings;
-  int mouseReadings = 0;
+  // The pointer queries in the order made: 'x' for MouseX, 'y' for MouseY.
+  std::string pointerQueries;
   // Called at each PumpEvents, i.e. at the start of every input query: events "arriving".
   std::function<void(ScriptedFramework&)> onPump;
 
@@ -135,7 +137,7 @@ class ScriptedFramework : public Framework {
   Call Current(Call::Kind kind) const;
   void Record(Call call);
   // One pointer reading: events first, then the next scripted reading, else the real one.
-  int ReadPointer(std::deque<int>& scripted, const std::function<int()>& real);
+  int ReadPointer(char axis, std::deque<int>& scripted, const std::function<int()>& real);
   bool insideLoadImage_ = false;
 };
 
