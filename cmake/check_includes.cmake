@@ -4,9 +4,21 @@
 # framework's own headers are all beyond that.
 #
 #   cmake -DFOLDER=<dir> -DFILES=<a.cpp,b.h> -DALLOWED=<x.h,y.h> [-DSTAMP=<file>] -P check_includes.cmake
+#
+# Without FILES, every file in FOLDER and its subfolders is read but those
+# named in EXCEPT (-DEXCEPT=<main.cpp,...>), so a header that no target lists
+# is held to the rule as well.
 cmake_minimum_required(VERSION 3.20)
 
-string(REPLACE "," ";" FILES "${FILES}")
+if(DEFINED FILES)
+  string(REPLACE "," ";" FILES "${FILES}")
+else()
+  file(GLOB_RECURSE FILES LIST_DIRECTORIES false RELATIVE ${FOLDER} ${FOLDER}/*)
+  string(REPLACE "," ";" EXCEPT "${EXCEPT}")
+  if(EXCEPT)
+    list(REMOVE_ITEM FILES ${EXCEPT})
+  endif()
+endif()
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 set(refused "")
 foreach(file IN LISTS FILES)

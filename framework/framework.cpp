@@ -66,7 +66,7 @@ TImage Framework::LoadAnimImage(const std::string& url, int cellWidth, int cellH
   options.masked = (flags & MASKEDIMAGE) != 0;
   options.filtered = (flags & FILTEREDIMAGE) != 0;
   options.midHandle = autoMidHandle_;
-  return LoadPngImage(PortablePath(url), options);
+  return LoadPngImage(PortablePath(url), options, &failureReason_);
 }
 
 TImageFont Framework::LoadImageFont(const std::string& url, int size, int style) {

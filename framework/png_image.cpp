@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,11 +35,15 @@ struct Picture {
   std::vector<uint8_t> rgba;
 };
 
-// Reads the pixels once the header is in; the size is checked before anything is allocated.
-bool FinishPicture(png_image& image, Picture& picture) {
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide)
+// Reads the pixels once the header is in; the size is checked before anything
+// is allocated, and a refusal for it is put in words.
+bool FinishPicture(png_image& image, Picture& picture, std::string* refusal) {
+  if (image.width == 0 || image.height == 0) return false;
+  std::string tooLarge = PictureSizeRefusal(image.width, image.height);
+  if (!tooLarge.empty()) {
+    if (refusal) *refusal = std::move(tooLarge);
     return false;
-  if (uint64_t(image.width) * image.height * 4 > kMaxPictureBytes) return false;
+  }
   picture.width = int(image.width);
   picture.height = int(image.height);
   // tRNS counts as alpha here, so a palette picture with a transparent entry is not masked.
@@ -94,19 +99,35 @@ std::shared_ptr<Image> CutFrames(Picture&& picture, const ImageLoadOptions& opti
 
 }  // namespace
 
-std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options) {
+std::string PictureSizeRefusal(uint64_t width, uint64_t height) {
+  const std::string size = "too large at " + std::to_string(width) + " by " + std::to_string(height) + " pixels";
+  if (width > uint64_t(kMaxPictureSide) || height > uint64_t(kMaxPictureSide))
+    return size + ", above " + std::to_string(kMaxPictureSide) + " a side";
+  if (width * height * 4 > kMaxPictureBytes)
+    return size + ", above " + std::to_string(kMaxPictureBytes >> 20) + " MB of pixels";
+  return {};
+}
+
+std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options,
+                                      std::string* refusal) {
+  if (refusal) refusal->clear();
   if (data == nullptr || size == 0) return nullptr;
   PngReader reader;
   Picture picture;
   if (!png_image_begin_read_from_memory(&reader.Image(), data, size)) return nullptr;
-  if (!FinishPicture(reader.Image(), picture)) return nullptr;
+  if (!FinishPicture(reader.Image(), picture, refusal)) return nullptr;
   return CutFrames(std::move(picture), options);
 }
 
-std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options) {
+std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options, std::string* refusal) {
+  if (refusal) refusal->clear();
   // libpng decodes what was read and checked here; it never opens the path itself.
   std::vector<uint8_t> bytes;
   int error = 0;
-  if (!ReadRegularFile(path, kMaxPictureFileBytes, &bytes, &error)) return nullptr;
-  return DecodePngImage(bytes.data(), bytes.size(), options);
+  if (!ReadRegularFile(path, kMaxPictureFileBytes, &bytes, &error)) {
+    if (error == EFBIG && refusal)
+      *refusal = "too large a file, above " + std::to_string(kMaxPictureFileBytes >> 20) + " MB";
+    return nullptr;
+  }
+  return DecodePngImage(bytes.data(), bytes.size(), options, refusal);
 }

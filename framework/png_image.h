@@ -27,8 +27,17 @@ constexpr size_t kMaxPictureBytes = size_t(64) * 1024 * 1024;
 // above needs a larger one.
 constexpr size_t kMaxPictureFileBytes = kMaxPictureBytes;
 
-// Decodes PNG bytes; no image when they are not a picture or hold fewer cells than asked for.
-std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options);
+// Why a picture of this size is refused ("too large at 9000 by 10 pixels,
+// above 8192 a side"); empty when the limits above allow it.
+std::string PictureSizeRefusal(uint64_t width, uint64_t height);
+
+// Decodes PNG bytes; no image when they are not a picture or hold fewer cells
+// than asked for. A refusal for the picture's size is put in words in *refusal
+// when given; any other refusal leaves it empty.
+std::shared_ptr<Image> DecodePngImage(const uint8_t* data, size_t size, const ImageLoadOptions& options,
+                                      std::string* refusal = nullptr);
 // The same for a file (path as the system spells it); anything but a regular
-// file is refused before a byte is read.
-std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options);
+// file is refused before a byte is read, and so is a file above the picture
+// size limit, with its words in *refusal.
+std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOptions& options,
+                                    std::string* refusal = nullptr);

@@ -23,9 +23,9 @@ bool Game::InitGame() {
   ParticleList.clear();
   fw.AutoMidHandle(true);
   ArrowImage = fw.LoadAnimImage(kArrowSheetFile, 100, 100, 0, 4, -1);
-  if (!ArrowImage) return Fail("cannot load the picture " + ShownPath(kArrowSheetFile));
+  if (!ArrowImage) return Fail("cannot load the picture " + ShownPath(kArrowSheetFile), fw.FailureReason());
   ParticleImage = fw.LoadImage(kSparkFile, -1);
-  if (!ParticleImage) return Fail("cannot load the picture " + ShownPath(kSparkFile));
+  if (!ParticleImage) return Fail("cannot load the picture " + ShownPath(kSparkFile), fw.FailureReason());
   // A missing font is no error: the built-in font stands in for it.
   FontMedium = InkedOrNone(fw.LoadImageFont(kFontFile, 25, SMOOTHFONT));
   FontSmall = InkedOrNone(fw.LoadImageFont(kFontFile, 15, SMOOTHFONT));

@@ -40,7 +40,9 @@ void Game::DrawPlayingHud() {
 void Game::DrawCountdown() {
   fw.SetImageFont(FontLarge);
   std::string bannerText;
-  // Each test reads the clock anew, as the countdown always has.
+  // Each test reads the clock anew and so judges the time as it is then: when
+  // a millisecond passes after the first test, the second can already end the
+  // countdown in this frame rather than show "GO!" once more.
   if (ClockDiff(NextArrowTime, fw.Millisecs()) > 4000)
     bannerText = "Ready?";
   else if (ClockDiff(NextArrowTime, fw.Millisecs()) > 3000)

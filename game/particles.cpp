@@ -55,9 +55,10 @@ void Game::DrawParticles() {
 }
 
 void Game::SpawnMouseTrail() {
-  // The arguments are worked out from the last to the first, as the game always
-  // has: each is a draw or a pointer reading, so the order decides which draw
-  // lands where, and a seeded run makes the same trail.
+  // C++ leaves the order of a call's arguments open, so they are named here,
+  // from the last argument to the first: each is a draw or a pointer reading,
+  // so this fixed order decides which draw lands where, and a seeded run makes
+  // the same trail with every compiler.
   const int32_t green = fw.Rand(1, 100);
   const int32_t red = 200 + fw.Rand(1, 55);
   const float speed = float(fw.Rand(1, 2));

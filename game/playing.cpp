@@ -97,9 +97,11 @@ void Game::UpdateClock() {
   // left from a game played more than 24.9 days ago (or the 0 it starts with,
   // after that much uptime) would otherwise look like a reading from the future.
   if (passed > 0 || (ArrowDirection == kNoArrow && passed != 0)) {
-    // Each use reads the clock anew rather than reusing `passed`: that is the
-    // step as the game has always made it, and when a millisecond ticks over
-    // between the readings, ReactionTime, TimeLeft and the tick each keep their own.
+    // Each amount runs from the last tick to a reading of its own, not to
+    // `passed`, so each is charged up to the moment it is written and the tick
+    // takes the latest reading. A millisecond that ticks over between the
+    // readings makes the two amounts differ, and one that passes after an
+    // amount's reading but before the tick's is never charged to that amount.
     if (ArrowDirection != kNoArrow) ReactionTime += ClockDiff(fw.Millisecs(), LastClockTick);
     if (ArrowDirection != kNoArrow) TimeLeft -= ClockDiff(fw.Millisecs(), LastClockTick);
     LastClockTick = fw.Millisecs();

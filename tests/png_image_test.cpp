@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "claimed_size_png.h"
 #include "file_bytes.h"
 #include "game_fixture.h"
 #include "returns_in_child.h"
@@ -76,28 +77,6 @@ Bytes CoordinatePixels(int width, int height) {
 
 std::shared_ptr<Image> Decode(const Bytes& png, const ImageLoadOptions& options = {}) {
   return DecodePngImage(png.data(), png.size(), options);
-}
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void PutBigEndian(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (24 - 8 * i));
-}
-
-// A valid file whose header then claims another size, with its checksum fixed so
-// only the size is wrong.
-Bytes WithClaimedSize(Bytes png, uint32_t width, uint32_t height) {
-  PutBigEndian(png, 16, width);
-  PutBigEndian(png, 20, height);
-  PutBigEndian(png, 29, Crc32(png.data() + 12, 17));
-  return png;
 }
 
 struct MaskCase {
@@ -286,6 +265,48 @@ TEST(PngImageTest, PicturesOverSixtyFourMegabytesOfPixelsAreRefused) {
       EXPECT_EQ(image->rgba.size(), kMaxPictureBytes);
     }
   }
+}
+
+TEST(PngImageTest, PicturesRefusedForTheirSizeSayWhy) {
+  // The size is judged from the header alone, so a claimed size stands for the picture.
+  const Bytes good = EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2));
+  struct Case {
+    uint32_t width, height;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {8193, 1, "too large at 8193 by 1 pixels, above 8192 a side"},
+      {1, 8193, "too large at 1 by 8193 pixels, above 8192 a side"},
+      {100000, 100000, "too large at 100000 by 100000 pixels, above 8192 a side"},
+      {4097, 4096, "too large at 4097 by 4096 pixels, above 64 MB of pixels"},
+      {8192, 2049, "too large at 8192 by 2049 pixels, above 64 MB of pixels"},
+      // At both limits at once: refused only for the pixels it lacks, which is not its size.
+      {8192, 2048, ""},
+  };
+  for (const Case& c : cases) {
+    const Bytes png = WithClaimedSize(good, c.width, c.height);
+    std::string refusal = "left from before";
+    EXPECT_EQ(DecodePngImage(png.data(), png.size(), {}, &refusal), nullptr) << c.width << "x" << c.height;
+    EXPECT_EQ(refusal, c.refusal);
+  }
+}
+
+TEST(PngImageTest, FileAboveTheLimitSaysWhy) {
+  // A file with a hole: its size is what is judged, before a byte is read.
+  const TempGameFolder folder(false);
+  const std::filesystem::path path = folder.Path() / "huge.png";
+  WriteFileBytes(path, EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2)));
+  std::filesystem::resize_file(path, kMaxPictureFileBytes + 1);
+  std::string refusal;
+  EXPECT_EQ(LoadPngImage(path.string(), {}, &refusal), nullptr);
+  EXPECT_EQ(refusal, "too large a file, above 64 MB");
+  // The framework keeps the words for the game's failure line.
+  ScriptedFramework fw;
+  EXPECT_EQ(fw.LoadImage(path.string(), -1), nullptr);
+  EXPECT_EQ(fw.FailureReason(), "too large a file, above 64 MB");
+  WriteFileBytes(path, EncodePng(2, 2, PNG_FORMAT_RGBA, CoordinatePixels(2, 2)));
+  EXPECT_NE(fw.LoadImage(path.string(), -1), nullptr);
+  EXPECT_EQ(fw.FailureReason(), "") << "a picture that loads leaves no reason behind";
 }
 
 TEST(PngImageTest, OnlyRegularFilesAreRead) {

@@ -105,7 +105,7 @@ class SdlTimer : public Timer {
 };
 
 SdlFramework::SdlFramework(SdlTarget target) : target_(target) {
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) error_ = SDL_GetError();
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) failureReason_ = SDL_GetError();
 }
 
 SdlFramework::~SdlFramework() {
@@ -135,7 +135,7 @@ bool SdlFramework::StartVideo() {
   // A click that activates the window is a click in the game as well.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = SDL_GetError();
+    failureReason_ = SDL_GetError();
     return false;
   }
   videoStarted_ = true;
@@ -151,7 +151,7 @@ bool SdlFramework::Graphics(int width, int height, int depth, int, int) {
   } else {
     if (!StartVideo()) return false;
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
-      error_ = "no display to open a window on";
+      failureReason_ = "no display to open a window on";
       return false;
     }
     const Uint32 flags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
@@ -159,7 +159,7 @@ bool SdlFramework::Graphics(int width, int height, int depth, int, int) {
     if (window_) KeepWindowSurface();
   }
   if (!renderer_) {
-    error_ = SDL_GetError();
+    failureReason_ = SDL_GetError();
     CloseGraphics();
     return false;
   }
@@ -298,7 +298,7 @@ TTimer SdlFramework::CreateTimer(double hertz) {
   const int period = TimerPeriodMs(hertz);
   const Uint32 type = TickEventType();
   if (period <= 0 || type == Uint32(-1)) {
-    error_ = "no timer ticks at " + std::to_string(hertz) + " Hz";
+    failureReason_ = "no timer ticks at " + std::to_string(hertz) + " Hz";
     return nullptr;
   }
   // SDL's video starts before our first thread: with a second thread alive,
@@ -316,7 +316,7 @@ TTimer SdlFramework::CreateTimer(double hertz) {
     SDL_PushEvent(&event);
   });
   if (!timer->clock) {
-    error_ = "the timer's thread did not start";
+    failureReason_ = "the timer's thread did not start";
     return nullptr;
   }
   tickCounts_[timer->id] = 0;

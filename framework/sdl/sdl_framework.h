@@ -41,8 +41,6 @@ class SdlFramework : public Framework {
   uint32_t ReadPixel(int x, int y);
   // Every back-buffer pixel as 0xAARRGGBB, row by row; none before Graphics.
   std::vector<uint32_t> ReadScreen();
-  // Why the last Graphics or CreateTimer failed, in SDL's words.
-  std::string FailureReason() const override { return error_; }
 
  protected:
   void PumpEvents() override;
@@ -66,6 +64,5 @@ class SdlFramework : public Framework {
   std::shared_ptr<SDL_Renderer> renderer_;
   std::map<int, int64_t> tickCounts_;  // by timer id, counted as tick events are handled
   std::vector<std::weak_ptr<SdlTimer>> timers_;
-  std::string error_;
   int64_t lastSystemPump_ = -1;  // the millisecond of the last look at the system's queue
 };

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "claimed_size_png.h"
 #include "window_game_fixture.h"
 
 namespace e2e {
@@ -120,6 +121,31 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
 
     fs::remove(picture);
     fs::rename(saved, picture);
+  }
+}
+
+TEST_F(LoadTest, PictureTooLargeEndsWithCodeOneSayingWhy) {
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Particle.png", 9000, 10, "too large at 9000 by 10 pixels, above 8192 a side"},
+      {"Arrow2.png", 4097, 4096, "too large at 4097 by 4096 pixels, above 64 MB of pixels"},
+  };
+  for (const Case& c : cases) {
+    const fs::path picture = copy_->Folder() / "gfx" / c.name;
+    const std::string original = ReadFileBytes(picture);
+    WriteFileBytes(picture, WithClaimedSize(original, c.width, c.height));
+
+    game_ = std::make_unique<GameProcess>(*copy_);
+    const std::optional<ExitStatus> status = game_->WaitForExit(Milliseconds(5000));
+    ASSERT_TRUE(status) << "the game still runs 5 s after starting with " << c.width << " by " << c.height;
+    EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+    EXPECT_EQ(game_->Stderr(), "Vorbel#67: cannot load the picture " + picture.string() + ": " + c.why + "\n");
+
+    WriteFileBytes(picture, original);
   }
 }
 

@@ -135,8 +135,9 @@ class Framework {
   virtual int Rand(int min, int max) { return random_.Rand(min, max); }
   virtual void SeedRnd(int seed) { random_.Seed(seed); }
 
-  // Why the last Graphics or CreateTimer failed, when the backend knows.
-  virtual std::string FailureReason() const { return {}; }
+  // Why the last Graphics, CreateTimer, LoadImage or LoadAnimImage failed, when
+  // the framework knows.
+  std::string FailureReason() const { return failureReason_; }
 
   // --- For backends and tests only: the game never calls what follows ---
   // The drawing state.
@@ -164,4 +165,5 @@ class Framework {
   int red_ = 255, green_ = 255, blue_ = 255;
   int blend_ = MASKBLEND;
   TImageFont font_;
+  std::string failureReason_;
 };
