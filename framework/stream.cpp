@@ -157,8 +157,9 @@ void RemoveUnremovedTemporaryFiles(Stream& stream) {
       staying.push_back(path);
       continue;
     }
-    if (!SaversOwnFile(AT_FDCWD, path.c_str())) continue;
-    if (unlink(path.c_str()) == 0 || errno == ENOENT) continue;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (!SaversOwnFile(stream.folder, name.c_str())) continue;
+    if (unlinkat(stream.folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
     NoteLeftover(stream, path, errno);
     staying.push_back(path);
   }
