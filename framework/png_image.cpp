@@ -125,8 +125,9 @@ std::shared_ptr<Image> LoadPngImage(const std::string& path, const ImageLoadOpti
   std::vector<uint8_t> bytes;
   int error = 0;
   if (!ReadRegularFile(path, kMaxPictureFileBytes, &bytes, &error)) {
-    if (error == EFBIG && refusal)
-      *refusal = "too large a file, above " + std::to_string(kMaxPictureFileBytes >> 20) + " MB";
+    if (refusal)
+      *refusal = error == EFBIG ? "too large a file, above " + std::to_string(kMaxPictureFileBytes >> 20) + " MB"
+                                : RegularFileError(error);
     return nullptr;
   }
   return DecodePngImage(bytes.data(), bytes.size(), options, refusal);

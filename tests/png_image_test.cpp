@@ -321,14 +321,20 @@ TEST(PngImageTest, OnlyRegularFilesAreRead) {
 
   struct Case {
     const char* name;
-    bool loads;
+    std::string refusal;  // empty: it loads
   };
-  const Case cases[] = {{"picture.png", true},  {"link.png", true},          {"fifo.png", false},
-                        {"urandom.png", false}, {"link-to-fifo.png", false}, {"missing.png", false}};
+  const Case cases[] = {{"picture.png", ""},
+                        {"link.png", ""},
+                        {"fifo.png", "not a regular file"},
+                        {"urandom.png", "not a regular file"},
+                        {"link-to-fifo.png", "not a regular file"},
+                        {"missing.png", std::strerror(ENOENT)}};
   for (const Case& c : cases) {
     const std::string path = (folder / c.name).string();
     ASSERT_TRUE(ReturnsInChild([&] { LoadPngImage(path, {}); })) << c.name << ": the load did not return";
-    EXPECT_EQ(LoadPngImage(path, {}) != nullptr, c.loads) << c.name;
+    std::string refusal = "left from before";
+    EXPECT_EQ(LoadPngImage(path, {}, &refusal) != nullptr, c.refusal.empty()) << c.name;
+    EXPECT_EQ(refusal, c.refusal) << c.name << ": the system's reason goes into the failure line";
   }
 }
 

@@ -116,7 +116,7 @@ TEST_F(LoadTest, FifoAsAPictureEndsWithCodeOneNamingIt) {
     ASSERT_TRUE(status) << "the game still runs 5 s after starting with a FIFO as " << picture;
     EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
     const std::string message = game_->Stderr();
-    EXPECT_EQ(message, "Vorbel#67: cannot load the picture " + picture.string() + "\n");
+    EXPECT_EQ(message, "Vorbel#67: cannot load the picture " + picture.string() + ": not a regular file\n");
     EXPECT_TRUE(IsFifo(picture));
 
     fs::remove(picture);
