@@ -157,7 +157,7 @@ void RemoveUnremovedTemporaryFiles(Stream& stream) {
       staying.push_back(path);
       continue;
     }
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = NameOf(path);
     if (!SaversOwnFile(stream.folder, name.c_str())) continue;
     if (unlinkat(stream.folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
     NoteLeftover(stream, path, errno);
@@ -193,9 +193,8 @@ bool FindFolder(Stream& stream, const struct stat& file) {
   const ssize_t length = readlink(self.c_str(), link, sizeof link);
   if (length <= 0 || size_t(length) >= sizeof link || link[0] != '/') return false;
   const std::string path(link, size_t(length));
-  const size_t slash = path.find_last_of('/');
-  stream.folderPath = slash == 0 ? "/" : path.substr(0, slash);
-  stream.name = path.substr(slash + 1);
+  stream.folderPath = FolderOf(path);
+  stream.name = NameOf(path);
   // A path handle: entering the folder is enough, the player need not read it.
   stream.folder = open(stream.folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   struct stat named;

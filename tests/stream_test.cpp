@@ -515,16 +515,16 @@ std::string FlagsOf(const std::string& path) {
   return shown.empty() ? "-" : shown;
 }
 
-// Sets flags (chattr's letters) on a file; "" or why not.
-std::string SetFlags(const char* path, int add) {
+// Turns flags of a file or folder (chattr's) on and off; the errno value, or 0.
+int ChangeFlags(const char* path, int on, int off) {
   const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
   int flags = 0;
-  std::string refusal;
-  if (descriptor < 0 || ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0) refusal = std::strerror(errno);
-  flags |= add;
-  if (refusal.empty() && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) != 0) refusal = std::strerror(errno);
-  if (descriptor >= 0) close(descriptor);
-  return refusal;
+  int error = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+  flags = (flags | on) & ~off;
+  if (error == 0 && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+  close(descriptor);
+  return error;
 }
 
 // What other users see of a file besides its bytes, links followed: owner,
@@ -585,14 +585,7 @@ void SetAttribute(const char* path, const char* name, const std::string& value) 
 
 // Turns a folder's append-only flag on or off; the errno value, or 0.
 int SetAppendOnly(const char* folder, bool on) {
-  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  int flags = 0;
-  int error = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
-  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-  if (error == 0 && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
-  close(descriptor);
-  return error;
+  return on ? ChangeFlags(folder, FS_APPEND_FL, 0) : ChangeFlags(folder, 0, FS_APPEND_FL);
 }
 
 // Each case sets up a folder where the rename of a temporary file would
@@ -628,7 +621,7 @@ TEST_F(StreamTest, SavesRenameOnlyWhereTheNewFileLooksTheSameToEveryone) {
          fs::permissions(".", fs::perms(0777));
          WriteFileBytes("t.dat", "old");
          GiveToOrdinaryUser("t.dat");
-         ASSERT_EQ(SetFlags("t.dat", FS_NOATIME_FL | FS_NODUMP_FL | FS_SYNC_FL | FS_UNRM_FL | FS_SECRM_FL), "");
+         ASSERT_EQ(ChangeFlags("t.dat", FS_NOATIME_FL | FS_NODUMP_FL | FS_SYNC_FL | FS_UNRM_FL | FS_SECRM_FL, 0), 0);
        },
        AsOrdinaryUser,
        "",
